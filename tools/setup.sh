@@ -6,10 +6,10 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins
+  qt6-base-dev qt6-qpa-plugins libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fonts the window names explicitly
-  fontconfig fonts-ipafont-gothic fonts-dejavu-core fonts-dejavu-extra
+  fontconfig fonts-ipafont-gothic fonts-liberation fonts-dejavu-core fonts-dejavu-extra
   # end-to-end tests on a real X server
   xvfb xauth xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi

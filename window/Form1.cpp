@@ -1,0 +1,316 @@
+#include "Form1.h"
+
+#include "TaskbarHint.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tapspire {
+
+namespace {
+
+// Positions are laid out in twips; 15 twips make one device-independent pixel (1/96 inch),
+// and Qt scales those for high-density screens.
+constexpr int kTwipsPerPixel = 15;
+
+struct TwipRect {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+constexpr bool wholePixels(TwipRect r)
+{
+    return r.left % kTwipsPerPixel == 0 && r.top % kTwipsPerPixel == 0 && r.width % kTwipsPerPixel == 0
+        && r.height % kTwipsPerPixel == 0;
+}
+
+constexpr TwipRect kClientArea{0, 0, 4800, 2400};
+constexpr TwipRect kLabel4Rect{360, 120, 2415, 495};
+constexpr TwipRect kLabel3Rect{3120, 120, 1245, 435};
+constexpr TwipRect kLabel1Rect{360, 840, 4095, 495};
+constexpr TwipRect kLabel2Rect{360, 1560, 4095, 495};
+static_assert(wholePixels(kClientArea) && wholePixels(kLabel4Rect) && wholePixels(kLabel3Rect)
+              && wholePixels(kLabel1Rect) && wholePixels(kLabel2Rect));
+static_assert(kLabel4Rect.left + kLabel4Rect.width < kLabel3Rect.left,
+              "the feedback grows to the right of the score line");
+
+QRect toPixels(TwipRect r)
+{
+    return {r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, r.width / kTwipsPerPixel,
+            r.height / kTwipsPerPixel};
+}
+
+constexpr int kTimer1IntervalMs = 1200;
+constexpr int kLabelPointSize = 18;
+
+// The layout names Windows fonts. Linux has neither, and fontconfig would answer them with
+// whatever it likes (a Latin-only face, or even a symbol font for "Impact"), so each request
+// names a Debian face of the same kind right behind it.
+const QStringList kGothicFamilies{QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")};
+// A narrow heavy face keeps the feedback about as wide as the layout's condensed display face.
+const QStringList kFeedbackFamilies{QStringLiteral("Impact"), QStringLiteral("Liberation Sans Narrow"),
+                                    QStringLiteral("DejaVu Sans Condensed")};
+const QStringList kMenuFamilies{QStringLiteral("IPAPGothic")};
+
+QFont gothicFont()
+{
+    QFont font;
+    font.setFamilies(kGothicFamilies);
+    font.setPointSize(kLabelPointSize);
+    return font;
+}
+
+QFont feedbackFont()
+{
+    QFont font;
+    font.setFamilies(kFeedbackFamilies);
+    font.setPointSize(kLabelPointSize);
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, TwipRect rect, const QString& accessibleRole)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setGeometry(toPixels(rect));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTextFormat(Qt::PlainText);
+    label->setFocusPolicy(Qt::NoFocus);
+    // The accessible name stays the shown text, so screen readers hear every change.
+    label->setAccessibleDescription(accessibleRole);
+    return label;
+}
+
+void setBorder(QLabel* label)
+{
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setLineWidth(1);
+}
+
+int keyAsciiFor(const QKeyEvent& event)
+{
+    constexpr int kNoCharacter = -1;
+    if (event.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+        return kNoCharacter;
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    default:
+        break;
+    }
+    const QString text = event.text();
+    if (text.size() != 1)
+        return kNoCharacter;
+    return text.front().unicode();
+}
+
+} // namespace
+
+Form1::Form1(const TickSource& ticks, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , game_(*this, ticks)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    menuBar_ = new QMenuBar(this);
+    menuBar_->setObjectName(QStringLiteral("menuBar"));
+    menuBar_->setNativeMenuBar(false);
+    QFont menuFont = menuBar_->font();
+    menuFont.setFamilies(kMenuFamilies);
+    menuBar_->setFont(menuFont);
+
+    mnuGame_ = menuBar_->addMenu(QStringLiteral("ｹﾞｰﾑ(&G)"));
+    mnuGame_->setObjectName(QStringLiteral("mnuGame"));
+    mnuGame_->setFont(menuFont);
+    mnuStart_ = mnuGame_->addAction(QStringLiteral("ｽﾀｰﾄ(&S)"));
+    mnuStart_->setObjectName(QStringLiteral("mnuStart"));
+    QAction* hr = mnuGame_->addSeparator();
+    hr->setObjectName(QStringLiteral("hr"));
+    mnuExit_ = mnuGame_->addAction(QStringLiteral("終了(&X)"));
+    mnuExit_->setObjectName(QStringLiteral("mnuExit"));
+    connect(mnuStart_, &QAction::triggered, this, &Form1::mnuStart_Click);
+    connect(mnuExit_, &QAction::triggered, this, &Form1::mnuExit_Click);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("clientArea"));
+    client->setFixedSize(toPixels(kClientArea).size());
+
+    Label4_ = makeLabel(client, "Label4", kLabel4Rect, QStringLiteral("Score"));
+    Label4_->setFont(gothicFont());
+    setBorder(Label4_);
+    Label4_->setAutoFillBackground(true);
+    Label4_->setText(QStringLiteral("SCORE:999999"));
+
+    Label3_ = makeLabel(client, "Label3", kLabel3Rect, QStringLiteral("Feedback"));
+    Label3_->setFont(feedbackFont());
+    Label3_->setAlignment(Qt::AlignCenter);
+    QPalette blue = Label3_->palette();
+    blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    Label3_->setPalette(blue);
+    Label3_->setText(QStringLiteral("9999Pts"));
+    Label3_->hide();
+
+    Label1_ = makeLabel(client, "Label1", kLabel1Rect, QStringLiteral("Prompt"));
+    Label1_->setFont(gothicFont());
+    setBorder(Label1_);
+
+    Label2_ = makeLabel(client, "Label2", kLabel2Rect, QStringLiteral("Typed text"));
+    Label2_->setFont(gothicFont());
+    setBorder(Label2_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar_);
+    layout->addWidget(client);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    Timer1_ = new QTimer(this);
+    Timer1_->setObjectName(QStringLiteral("Timer1"));
+    Timer1_->setTimerType(Qt::PreciseTimer);
+    Timer1_->setInterval(kTimer1IntervalMs);
+    connect(Timer1_, &QTimer::timeout, this, &Form1::Timer1_Timer);
+
+    game_.Form_Load();
+}
+
+Form1::~Form1() = default;
+
+void Form1::showCentered()
+{
+    adjustSize();
+    hideFromTaskbar(*this);
+    if (const QScreen* screen = this->screen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+    activateWindow();
+}
+
+QLabel* Form1::label(LabelId id) const
+{
+    switch (id) {
+    case LabelId::Label1: return Label1_;
+    case LabelId::Label2: return Label2_;
+    case LabelId::Label3: return Label3_;
+    case LabelId::Label4: return Label4_;
+    }
+    return Label1_;
+}
+
+void Form1::setLabelText(LabelId id, std::string_view text)
+{
+    QLabel* target = label(id);
+    target->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    if (target == Label3_) {
+        // The feedback fits itself to its text and grows rightwards from a fixed left edge.
+        const QPoint topLeft = toPixels(kLabel3Rect).topLeft();
+        Label3_->adjustSize();
+        Label3_->move(topLeft);
+    }
+}
+
+std::string Form1::labelText(LabelId id) const
+{
+    return label(id)->text().toStdString();
+}
+
+void Form1::setLabel3Visible(bool visible)
+{
+    Label3_->setVisible(visible);
+}
+
+void Form1::setTimer1Enabled(bool enabled)
+{
+    if (enabled)
+        Timer1_->start();
+    else
+        Timer1_->stop();
+}
+
+void Form1::setCaption(std::string_view caption)
+{
+    setWindowTitle(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+}
+
+void Form1::beep()
+{
+    QApplication::beep();
+}
+
+void Form1::showResultMessage(std::string_view text, std::string_view title)
+{
+    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    // A message box label draws a lone carriage return as a space; the line break is meant.
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
+                    shown, QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("resultMessage"));
+    box.setTextFormat(Qt::PlainText);
+    box.setEscapeButton(QMessageBox::Ok);
+
+    resultMessageOpen_ = true;
+    box.exec();
+    resultMessageOpen_ = false;
+}
+
+void Form1::keyPressEvent(QKeyEvent* event)
+{
+    const int code = keyAsciiFor(*event);
+    if (code < 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    auto KeyAscii = static_cast<std::uint16_t>(code);
+    game_.Form_KeyPress(KeyAscii);
+    event->accept();
+}
+
+void Form1::closeEvent(QCloseEvent* event)
+{
+    // The game is waiting inside the result message; it closes first.
+    if (resultMessageOpen_) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void Form1::mnuStart_Click()
+{
+    game_.mnuStart_Click();
+}
+
+void Form1::mnuExit_Click()
+{
+    QCoreApplication::quit();
+}
+
+void Form1::Timer1_Timer()
+{
+    game_.Timer1_Timer();
+}
+
+} // namespace tapspire

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "FormSurface.h"
+#include "GameState.h"
+
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QTimer;
+
+namespace tapspire {
+
+class TickSource;
+
+// The game's only window: four labels, the game menu and the feedback-flash timer.
+class Form1 final : public QWidget, public FormSurface {
+    Q_OBJECT
+
+public:
+    explicit Form1(const TickSource& ticks, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Shows the window centred on its screen.
+    void showCentered();
+
+    const GameState& gameState() const { return game_; }
+
+    void setLabelText(LabelId label, std::string_view text) override;
+    std::string labelText(LabelId label) const override;
+    void setLabel3Visible(bool visible) override;
+    void setTimer1Enabled(bool enabled) override;
+    void setCaption(std::string_view caption) override;
+    void beep() override;
+    void showResultMessage(std::string_view text, std::string_view title) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void mnuStart_Click();
+    void mnuExit_Click();
+    void Timer1_Timer();
+
+    QLabel* label(LabelId id) const;
+
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* mnuGame_ = nullptr;
+    QAction* mnuStart_ = nullptr;
+    QAction* mnuExit_ = nullptr;
+    QLabel* Label1_ = nullptr;
+    QLabel* Label2_ = nullptr;
+    QLabel* Label3_ = nullptr;
+    QLabel* Label4_ = nullptr;
+    QTimer* Timer1_ = nullptr;
+    bool resultMessageOpen_ = false;
+
+    GameState game_;
+};
+
+} // namespace tapspire

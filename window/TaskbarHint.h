@@ -1,0 +1,11 @@
+#pragma once
+
+class QWidget;
+
+namespace tapspire {
+
+// Asks the window manager to leave the top-level window out of the taskbar. Call it before the
+// window is first shown; on platforms without such a hint it does nothing.
+void hideFromTaskbar(QWidget& window);
+
+} // namespace tapspire

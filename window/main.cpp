@@ -1,0 +1,22 @@
+#include "Form1.h"
+#include "Module_GTC.h"
+#include "SignalQuitter.h"
+#include "StartupGuard.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    tapspire::StartupGuard guard;
+    QApplication app(argc, argv);
+    guard.release();
+
+    QApplication::setApplicationName(QStringLiteral("Tapspire Blitz"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tapspire.Blitz"));
+    tapspire::SignalQuitter quitter;
+
+    tapspire::Module_GTC ticks;
+    tapspire::Form1 form(ticks);
+    form.showCentered();
+    return QApplication::exec();
+}
