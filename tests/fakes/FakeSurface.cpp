@@ -21,8 +21,9 @@ void FakeSurface::record(std::string call)
 
 void FakeSurface::setLabelText(LabelId label, std::string_view text)
 {
-    texts_[index(label)] = std::string(text);
-    record(labelName(label) + "=" + std::string(text));
+    texts_[index(label)].assign(text);
+    if (recording_)
+        record(labelName(label) + "=" + std::string(text));
 }
 
 std::string FakeSurface::labelText(LabelId label) const

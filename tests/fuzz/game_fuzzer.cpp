@@ -172,9 +172,12 @@ private:
     {
         std::uint16_t keyAscii = code;
         const bool wasInGame = expected_.inGame;
+        const std::string typedBefore = game_.typedText();
         if (wasInGame)
             expectKey(code);
         game_.Form_KeyPress(keyAscii);
+        if (!wasInGame)
+            FUZZ_CHECK(game_.typedText() == typedBefore);
 
         if (wasInGame && code >= 'a' && code <= 'z')
             FUZZ_CHECK(keyAscii == code - ('a' - 'A'));
