@@ -23,6 +23,9 @@ inline constexpr std::string_view kIdleTitle = "TapSpire Blitz";
 
 inline constexpr int kQuestions = 30;
 
+// FakeSurface's record of calls, one readable line per call.
+using Calls = std::vector<std::string>;
+
 // The prompts, in the order they are posed.
 inline const std::vector<std::string> kWordTable = {
     "APPLE",           "ORANGE",         "BLUEBERRY",         "GRAPE",        "BANANA",
@@ -98,8 +101,6 @@ protected:
         answerCurrentPrompt();
         surface.clearCalls();
     }
-
-    using Calls = std::vector<std::string>;
 };
 
 } // namespace tapspire::testing

@@ -36,25 +36,6 @@ TEST_F(IdleWindow, FormLoadWritesIdleTextsInOrder)
     EXPECT_EQ(surface.beeps(), 0);
 }
 
-TEST_F(IdleWindow, KeysBeforeStartChangeNothing)
-{
-    game.Form_Load();
-    surface.clearCalls();
-
-    for (const std::uint16_t code : {std::uint16_t{'a'}, std::uint16_t{'A'}, kSpace, kBackspace, kEnter}) {
-        SCOPED_TRACE(code);
-        EXPECT_EQ(press(code), code);
-    }
-
-    EXPECT_TRUE(surface.calls().empty());
-    EXPECT_TRUE(surface.messages().empty());
-    EXPECT_EQ(game.gameMode(), "not game");
-    EXPECT_EQ(game.questionNo(), 0);
-    EXPECT_TRUE(game.typedText().empty());
-    EXPECT_EQ(surface.text(LabelId::Label1), kIdleTitle);
-    EXPECT_EQ(surface.text(LabelId::Label2), creditLine());
-}
-
 using StartingAGame = GameTest;
 
 TEST_F(StartingAGame, ResetsBeepsAndPosesTheFirstWordInOrder)

@@ -1,6 +1,7 @@
 #include "game_fixture.h"
 
 #include <limits>
+#include <ostream>
 
 namespace tapspire::testing {
 namespace {
@@ -14,6 +15,11 @@ struct PointsCase {
     std::uint32_t elapsedMs;
     std::int32_t pointsPerCharacter;
 };
+
+void PrintTo(const PointsCase& c, std::ostream* os)
+{
+    *os << "start " << c.startTick << ", " << c.elapsedMs << " ms";
+}
 
 class PointsForAHit : public GameTest, public ::testing::WithParamInterface<PointsCase> {};
 
@@ -134,6 +140,11 @@ struct MissCase {
     const char* name;
     const char* typed;
 };
+
+void PrintTo(const MissCase& c, std::ostream* os)
+{
+    *os << "'" << c.typed << "'";
+}
 
 class AMiss : public GameTest, public ::testing::WithParamInterface<MissCase> {};
 

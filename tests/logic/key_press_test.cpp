@@ -32,18 +32,24 @@ private:
     std::ostringstream out_;
 };
 
-TEST_F(KeyPress, DuringAGameOnlyBackspaceEnterSpaceAndLettersDoAnything)
+TEST(KeyPressSweep, DuringAGameOnlyBackspaceEnterSpaceAndLettersDoAnything)
 {
-    game.Form_Load();
     Mismatches mismatches;
 
     for (int i = 0; i < kAllCodes; ++i) {
         const auto code = static_cast<std::uint16_t>(i);
+        // A fresh window per code, so one misbehaving key cannot spoil the codes after it.
+        FakeSurface surface;
+        FakeTicks ticks;
+        GameState game(surface, ticks);
+        game.Form_Load();
         game.mnuStart_Click();
-        type("AB");
+        for (std::uint16_t key : {std::uint16_t{'A'}, std::uint16_t{'B'}})
+            game.Form_KeyPress(key);
         surface.clearCalls();
 
-        const std::uint16_t after = press(code);
+        std::uint16_t after = code;
+        game.Form_KeyPress(after);
 
         const std::uint16_t upper = isSmall(code) ? static_cast<std::uint16_t>(code - 32) : code;
         mismatches.check(code, "key variable", after, upper);

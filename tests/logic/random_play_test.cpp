@@ -4,7 +4,6 @@
 
 #include <limits>
 #include <random>
-#include <sstream>
 
 namespace tapspire::testing {
 namespace {
@@ -22,7 +21,7 @@ public:
         game_.Form_Load();
     }
 
-    // Plays one random event and returns what it did, or an error describing a broken rule.
+    // Plays one random event, says what it was in `description`, and returns the broken rule or "".
     std::string step(std::string& description)
     {
         before_ = Snapshot{game_.totalScore(), surface_.messages().size()};
@@ -50,7 +49,8 @@ public:
                         return error;
                 }
             }
-            for (const char c : surface_.text(LabelId::Label1)) {
+            const std::string prompt = surface_.text(LabelId::Label1);
+            for (const char c : prompt) {
                 const bool small = c >= 'A' && c <= 'Z' && coin();
                 if (std::string error = pressChecked(static_cast<std::uint16_t>(small ? c + 32 : c)); !error.empty())
                     return error;
@@ -220,6 +220,9 @@ TEST(RandomPlay, RulesHoldAfterEveryEventOfALongSeededSession)
         ASSERT_EQ(error, "") << "seed " << kSeed << ", event " << i << ": " << description;
     }
 
+    ::testing::Test::RecordProperty("finished_games", player.stats().finishedGames);
+    ::testing::Test::RecordProperty("hits", player.stats().hits);
+    ::testing::Test::RecordProperty("scoring_hits", player.stats().scoringHits);
     // The session must actually reach the interesting paths, not just wander in the idle window.
     EXPECT_GT(player.stats().finishedGames, 50);
     EXPECT_GT(player.stats().scoringHits, 500);
