@@ -197,9 +197,11 @@ Form1::~Form1() = default;
 void Form1::showCentered()
 {
     adjustSize();
+    // The native window must exist before the hint is set and before the frame can be measured.
+    winId();
     hideFromTaskbar(*this);
     if (const QScreen* screen = this->screen()) {
-        QRect frame = geometry();
+        QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
@@ -295,7 +297,7 @@ void Form1::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
-    QCoreApplication::quit();
+    QCoreApplication::exit(0);
 }
 
 void Form1::mnuStart_Click()
@@ -305,7 +307,7 @@ void Form1::mnuStart_Click()
 
 void Form1::mnuExit_Click()
 {
-    QCoreApplication::quit();
+    close();
 }
 
 void Form1::Timer1_Timer()

@@ -33,7 +33,9 @@ SignalQuitter::SignalQuitter()
         char buffer[16];
         while (::read(signalPipe[1], buffer, sizeof buffer) > 0) {
         }
-        QCoreApplication::quit();
+        // exit() rather than quit(): quit() first asks every window to close, and the main
+        // window refuses while the result message is open.
+        QCoreApplication::exit(0);
     });
 
     struct sigaction action = {};

@@ -1,0 +1,280 @@
+// How the window looks before and during play: layout, window hints, fonts, colours, menu.
+
+#include "window_test_support.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStringList>
+#include <QWindow>
+
+using tapspire::LabelId;
+using tapspire::windowtest::PlayedForm;
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+QRect fromTwips(int left, int top, int width, int height)
+{
+    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
+}
+
+QString withoutMnemonic(QString caption)
+{
+    return caption.remove(QLatin1Char('&'));
+}
+
+} // namespace
+
+class LookTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { tapspire::windowtest::dropOffscreenSizeHintWarnings(); }
+
+    void scaleFactorFromTheEnvironmentIsInEffect();
+    void clientAreaIs320By160BelowTheMenuBar();
+    void labelsSitAtTheirTwipPositionsInTheClientArea_data();
+    void labelsSitAtTheirTwipPositionsInTheClientArea();
+    void windowHasAFixedSizeWithTitleAndCloseOnly();
+
+    void labelsRequestTheirFaceAndResolveToAnInstalledOne_data();
+    void labelsRequestTheirFaceAndResolveToAnInstalledOne();
+    void resolvedFontsHoldEveryCharacterShownInPlay_data();
+    void resolvedFontsHoldEveryCharacterShownInPlay();
+
+    void feedbackIsDrawnInPureBlue();
+    void onlyTheScoreLineFillsItsBackgroundAndOnlyTheFeedbackIsFrameless_data();
+    void onlyTheScoreLineFillsItsBackgroundAndOnlyTheFeedbackIsFrameless();
+
+    void menuBarHoldsTheGameMenuWithStartSeparatorAndExit();
+};
+
+void LookTest::scaleFactorFromTheEnvironmentIsInEffect()
+{
+    const QString scale = qEnvironmentVariable("QT_SCALE_FACTOR");
+    const double expected = scale.isEmpty() ? 1.0 : scale.toDouble();
+    PlayedForm played;
+    QVERIFY(QTest::qWaitForWindowExposed(&played.form));
+
+    QCOMPARE(played.form.windowHandle()->devicePixelRatio(), expected);
+}
+
+void LookTest::clientAreaIs320By160BelowTheMenuBar()
+{
+    PlayedForm played;
+    QVERIFY(QTest::qWaitForWindowExposed(&played.form));
+    const auto* menuBar = played.form.findChild<QMenuBar*>();
+    const auto* client = played.form.findChild<QWidget*>(QStringLiteral("clientArea"));
+    QVERIFY(menuBar);
+    QVERIFY(client);
+
+    QCOMPARE(menuBar->geometry().topLeft(), QPoint(0, 0));
+    QVERIFY(menuBar->height() > 0);
+    QCOMPARE(client->geometry(), QRect(0, menuBar->height(), 320, 160));
+    QCOMPARE(played.form.size(), QSize(320, menuBar->height() + 160));
+}
+
+void LookTest::labelsSitAtTheirTwipPositionsInTheClientArea_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("pixels");
+
+    QTest::newRow("score line") << "Label4" << fromTwips(360, 120, 2415, 495);
+    QTest::newRow("feedback") << "Label3" << fromTwips(3120, 120, 1245, 435);
+    QTest::newRow("prompt") << "Label1" << fromTwips(360, 840, 4095, 495);
+    QTest::newRow("typed line") << "Label2" << fromTwips(360, 1560, 4095, 495);
+}
+
+void LookTest::labelsSitAtTheirTwipPositionsInTheClientArea()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, pixels);
+    PlayedForm played;
+    QVERIFY(QTest::qWaitForWindowExposed(&played.form));
+
+    const QLabel* label = played.label(name.toLatin1().constData());
+
+    QVERIFY(label);
+    QCOMPARE(label->parentWidget()->objectName(), QStringLiteral("clientArea"));
+    QCOMPARE(label->geometry(), pixels);
+}
+
+void LookTest::windowHasAFixedSizeWithTitleAndCloseOnly()
+{
+    PlayedForm played;
+    QVERIFY(QTest::qWaitForWindowExposed(&played.form));
+    const Qt::WindowFlags flags = played.form.windowFlags();
+
+    QCOMPARE(played.form.minimumSize(), played.form.size());
+    QCOMPARE(played.form.maximumSize(), played.form.size());
+    QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+    QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(played.form.windowTitle(), QStringLiteral("Tapspire Blitz"));
+}
+
+void LookTest::labelsRequestTheirFaceAndResolveToAnInstalledOne_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QStringList>("acceptedFaces");
+
+    const QString gothic = QStringLiteral("ＭＳ Ｐゴシック");
+    const QStringList ipa{QStringLiteral("IPAPGothic")};
+    QTest::newRow("prompt") << "Label1" << gothic << false << ipa;
+    QTest::newRow("typed line") << "Label2" << gothic << false << ipa;
+    QTest::newRow("score line") << "Label4" << gothic << false << ipa;
+    QTest::newRow("feedback") << "Label3" << QStringLiteral("Impact") << true
+                              << QStringList{QStringLiteral("Liberation Sans Narrow"),
+                                             QStringLiteral("DejaVu Sans Condensed")};
+}
+
+void LookTest::labelsRequestTheirFaceAndResolveToAnInstalledOne()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, requested);
+    QFETCH(bool, bold);
+    QFETCH(QStringList, acceptedFaces);
+    PlayedForm played;
+
+    const QFont font = played.label(name.toLatin1().constData())->font();
+    const QFontInfo resolved(font);
+
+    QCOMPARE(font.families().value(0), requested);
+    QCOMPARE(font.pointSize(), 18);
+    QCOMPARE(font.bold(), bold);
+    QVERIFY2(acceptedFaces.contains(resolved.family()), qPrintable(resolved.family()));
+    QCOMPARE(resolved.bold(), bold);
+}
+
+void LookTest::resolvedFontsHoldEveryCharacterShownInPlay_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("text");
+
+    // Texts come from a window of their own, so every prompt the game can show is covered.
+    tapspire::testing::FakeTicks ticks;
+    tapspire::Form1 form(ticks);
+    const auto textOf = [&form](const char* name) {
+        return form.findChild<QLabel*>(QString::fromLatin1(name))->text();
+    };
+    QTest::newRow("title screen prompt") << "Label1" << textOf("Label1");
+    QTest::newRow("credit line") << "Label2" << textOf("Label2");
+    QTest::newRow("score digits") << "Label4" << QStringLiteral("SCORE:0123456789");
+    QTest::newRow("feedback points") << "Label3" << QStringLiteral("Get 0123456789Pts.");
+    QTest::newRow("feedback miss") << "Label3" << QStringLiteral("Miss!");
+
+    const auto* mnuGame = form.findChild<QMenu*>(QStringLiteral("mnuGame"));
+    QTest::newRow("game menu title") << "menuBar" << withoutMnemonic(mnuGame->title());
+    for (const QAction* item : mnuGame->actions()) {
+        if (!item->isSeparator())
+            QTest::addRow("menu item %s", qPrintable(item->objectName())) << "mnuGame" << withoutMnemonic(item->text());
+    }
+
+    form.findChild<QAction*>(QStringLiteral("mnuStart"))->trigger();
+    const std::vector<std::string>& prompts = form.gameState().wordList();
+    QCOMPARE(prompts.size(), std::size_t{30});
+    for (const std::string& prompt : prompts) {
+        const QString shown = QString::fromStdString(prompt);
+        QTest::addRow("prompt %s", prompt.c_str()) << "Label1" << shown;
+        QTest::addRow("typed %s", prompt.c_str()) << "Label2" << shown;
+    }
+}
+
+void LookTest::resolvedFontsHoldEveryCharacterShownInPlay()
+{
+    QFETCH(QString, widget);
+    QFETCH(QString, text);
+    PlayedForm played;
+    const QWidget* shownIn = played.form.findChild<QWidget*>(widget);
+    QVERIFY(shownIn);
+
+    // Without merging, the metrics answer for the resolved face alone; with it, Qt would borrow
+    // missing glyphs from any installed font and the check would always pass.
+    QFont strict = shownIn->font();
+    strict.setStyleStrategy(QFont::NoFontMerging);
+    const QFontMetrics metrics(strict);
+
+    QCOMPARE(QFontInfo(strict).family(), QFontInfo(shownIn->font()).family());
+    for (const char32_t codePoint : text.toUcs4())
+        QVERIFY2(metrics.inFontUcs4(codePoint),
+                 qPrintable(QStringLiteral("U+%1 of \"%2\" is missing from %3")
+                                .arg(static_cast<uint>(codePoint), 4, 16, QLatin1Char('0'))
+                                .arg(text, QFontInfo(shownIn->font()).family())));
+}
+
+void LookTest::feedbackIsDrawnInPureBlue()
+{
+    PlayedForm played;
+    QVERIFY(QTest::qWaitForWindowExposed(&played.form));
+    QLabel* feedback = played.label("Label3");
+    played.form.setLabelText(LabelId::Label3, "Get 2500Pts.");
+    played.form.setLabel3Visible(true);
+
+    const QImage drawn = feedback->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    QCOMPARE(feedback->palette().color(feedback->foregroundRole()), QColor(0, 0, 255));
+    bool foundBlue = false;
+    for (int y = 0; y < drawn.height() && !foundBlue; ++y) {
+        for (int x = 0; x < drawn.width() && !foundBlue; ++x)
+            foundBlue = drawn.pixel(x, y) == qRgb(0, 0, 255);
+    }
+    QVERIFY2(foundBlue, "no glyph pixel of the feedback is pure blue");
+}
+
+void LookTest::onlyTheScoreLineFillsItsBackgroundAndOnlyTheFeedbackIsFrameless_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fillsBackground");
+    QTest::addColumn<bool>("framed");
+
+    QTest::newRow("prompt") << "Label1" << false << true;
+    QTest::newRow("typed line") << "Label2" << false << true;
+    QTest::newRow("feedback") << "Label3" << false << false;
+    QTest::newRow("score line") << "Label4" << true << true;
+}
+
+void LookTest::onlyTheScoreLineFillsItsBackgroundAndOnlyTheFeedbackIsFrameless()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fillsBackground);
+    QFETCH(bool, framed);
+    PlayedForm played;
+
+    const QLabel* label = played.label(name.toLatin1().constData());
+
+    QCOMPARE(label->autoFillBackground(), fillsBackground);
+    QCOMPARE(label->frameShape() != QFrame::NoFrame && label->frameWidth() > 0, framed);
+}
+
+void LookTest::menuBarHoldsTheGameMenuWithStartSeparatorAndExit()
+{
+    PlayedForm played;
+    const QList<QMenuBar*> menuBars = played.form.findChildren<QMenuBar*>();
+    QCOMPARE(menuBars.size(), 1);
+
+    const QList<QAction*> topLevel = menuBars.front()->actions();
+    QCOMPARE(topLevel.size(), 1);
+    const QMenu* mnuGame = topLevel.front()->menu();
+    QVERIFY(mnuGame);
+    QCOMPARE(mnuGame->objectName(), QStringLiteral("mnuGame"));
+    QCOMPARE(mnuGame->title(), QStringLiteral("ｹﾞｰﾑ(&G)"));
+
+    const QList<QAction*> items = mnuGame->actions();
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items[0]->objectName(), QStringLiteral("mnuStart"));
+    QCOMPARE(items[0]->text(), QStringLiteral("ｽﾀｰﾄ(&S)"));
+    QCOMPARE(items[1]->objectName(), QStringLiteral("hr"));
+    QVERIFY(items[1]->isSeparator());
+    QCOMPARE(items[2]->objectName(), QStringLiteral("mnuExit"));
+    QCOMPARE(items[2]->text(), QStringLiteral("終了(&X)"));
+}
+
+QTEST_MAIN(LookTest)
+#include "look_test.moc"
