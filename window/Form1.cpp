@@ -55,6 +55,11 @@ QRect toPixels(TwipRect r)
 
 constexpr int kTimer1IntervalMs = 1200;
 constexpr int kLabelPointSize = 18;
+constexpr int kBorderedIndent = 2;
+
+// The widest texts the score line and the feedback are made to hold in full.
+const QString kScoreDesignText = QStringLiteral("SCORE:999999");
+const QString kWidestFeedback = QStringLiteral("Get 9999Pts.");
 
 // The layout names Windows fonts. Linux has neither, and fontconfig would answer them with
 // whatever it likes (a Latin-only face, or even a symbol font for "Impact"), so each request
@@ -99,6 +104,33 @@ void setBorder(QLabel* label)
 {
     label->setFrameStyle(QFrame::Box | QFrame::Plain);
     label->setLineWidth(1);
+    // Qt would indent framed text by half an 'x'; the boxes were drawn for a slim inset.
+    label->setIndent(kBorderedIndent);
+}
+
+// The stand-in faces run wider than the ones the layout was drawn for, so a label's widest
+// text would be cut off. Such a label's font is narrowed just enough for that text to fit in
+// `room` pixels, frame and inset included; its height stays the point size asked for.
+void fitFont(QLabel* label, QFont font, const QString& widest, int room)
+{
+    const QString shown = label->text();
+    label->setText(widest);
+    const auto fits = [&](const QFont& candidate) {
+        label->setFont(candidate);
+        return label->sizeHint().width() <= room;
+    };
+    if (!fits(font)) {
+        int narrowEnough = 1;
+        int tooWide = 4000;
+        while (tooWide - narrowEnough > 1) {
+            const int stretch = (narrowEnough + tooWide) / 2;
+            font.setStretch(stretch);
+            (fits(font) ? narrowEnough : tooWide) = stretch;
+        }
+        font.setStretch(narrowEnough);
+        label->setFont(font);
+    }
+    label->setText(shown);
 }
 
 int keyAsciiFor(const QKeyEvent& event)
@@ -146,6 +178,7 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     hr->setObjectName(QStringLiteral("hr"));
     mnuExit_ = mnuGame_->addAction(QStringLiteral("終了(&X)"));
     mnuExit_->setObjectName(QStringLiteral("mnuExit"));
+    mnuGame_->installEventFilter(this);
     connect(mnuStart_, &QAction::triggered, this, &Form1::mnuStart_Click);
     connect(mnuExit_, &QAction::triggered, this, &Form1::mnuExit_Click);
 
@@ -154,13 +187,14 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     client->setFixedSize(toPixels(kClientArea).size());
 
     Label4_ = makeLabel(client, "Label4", kLabel4Rect, QStringLiteral("Score"));
-    Label4_->setFont(gothicFont());
     setBorder(Label4_);
+    fitFont(Label4_, gothicFont(), kScoreDesignText, Label4_->width());
     Label4_->setAutoFillBackground(true);
-    Label4_->setText(QStringLiteral("SCORE:999999"));
+    Label4_->setText(kScoreDesignText);
 
     Label3_ = makeLabel(client, "Label3", kLabel3Rect, QStringLiteral("Feedback"));
-    Label3_->setFont(feedbackFont());
+    // The feedback grows rightwards from its left edge and must still end inside the window.
+    fitFont(Label3_, feedbackFont(), kWidestFeedback, client->width() - toPixels(kLabel3Rect).left());
     Label3_->setAlignment(Qt::AlignCenter);
     QPalette blue = Label3_->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
@@ -287,6 +321,22 @@ void Form1::keyPressEvent(QKeyEvent* event)
     auto KeyAscii = static_cast<std::uint16_t>(code);
     game_.Form_KeyPress(KeyAscii);
     event->accept();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    // Keys typed right behind a menu pick can still be queued for the menu after it has closed;
+    // a closed menu would act on its access keys (X quits) and drop the rest. They are the
+    // player's typing.
+    if (watched == mnuGame_ && !mnuGame_->isVisible()) {
+        if (event->type() == QEvent::ShortcutOverride)
+            return true;
+        if (event->type() == QEvent::KeyPress) {
+            keyPressEvent(static_cast<QKeyEvent*>(event));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Form1::closeEvent(QCloseEvent* event)

@@ -37,6 +37,7 @@ public:
     void showResultMessage(std::string_view text, std::string_view title) override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 

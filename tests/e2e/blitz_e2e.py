@@ -1,0 +1,488 @@
+"""Shared machinery of the end-to-end tests of tapspire-blitz.
+
+Each test script owns one private X server (Xvfb), one D-Bus session bus and one accessibility
+bus, starts the real program on them, drives it with XTest key events through xdotool and reads
+the window back through AT-SPI, the way a screen reader sees it. Everything started here is
+ended again, also when a test fails or the script is killed by a timeout.
+"""
+
+import argparse
+import atexit
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+import warnings
+
+PROMPTS = [
+    "APPLE", "ORANGE", "BLUEBERRY", "GRAPE", "BANANA", "LEMON", "MELON", "WATERMELON",
+    "PEACH", "CHERRY", "GOOD LUCK", "GOOD MORNING", "HELLO", "GOODBYE", "HAPPY BIRTHDAY",
+    "A HAPPY NEW YEAR", "CONGRATULATIONS", "I AM FINE", "HOW ARE YOU", "MERRY XMAS",
+    "MARIGOLD TURRET", "QUILLMARSH", "AMBER HELM", "SILVERY MOTH", "LANTERN GLIDER",
+    "PEBBLE SUMMIT", "WILLOW CLOCKMAKER", "COBALT DRIFT", "ORCHARD WARLOCK", "TAPSPIRE BLITZ",
+]
+CAPTION = "Tapspire Blitz"
+IDLE_PROMPT = "TapSpire Blitz"
+CREDIT_LINE = "by the Tapspire team"
+RESULT_TEXT = re.compile(r"Finish! Your Score=(\d+)\nPassword: TB-\d{3}-\d{3}-18\d{3}")
+POINTS_TEXT = re.compile(r"Get (\d+)Pts\.")
+MISS_TEXT = "Miss!"
+# The accessible descriptions the window gives its four labels.
+PROMPT, TYPED, FEEDBACK, SCORE = "Prompt", "Typed text", "Feedback", "Score"
+
+# Filled from the command line by main().
+BINARY = None
+CLOSE_HELPER = None
+OUT_DIR = None
+
+# Every session not yet closed, for the SIGTERM handler.
+_SESSIONS = []
+
+# Generous bounds for liveness waits; a healthy run needs a small fraction of them.
+DEFAULT_WAIT = 15.0
+POLL_INTERVAL = 0.02
+
+
+def wait_until(predicate, what, timeout=DEFAULT_WAIT, describe=None):
+    """Polls predicate until it returns something true and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = predicate()
+        if value:
+            return value
+        if time.monotonic() >= deadline:
+            detail = f"; last seen: {describe()}" if describe else ""
+            raise AssertionError(f"timed out after {timeout:g} s waiting for {what}{detail}")
+        time.sleep(POLL_INTERVAL)
+
+
+_KEYSYMS = {" ": "space", "\b": "BackSpace", "\n": "Return"}
+
+
+def keysyms_for(text):
+    """xdotool key names for the characters of text."""
+    return [_KEYSYMS.get(ch, ch) for ch in text]
+
+
+def typed_line_after(keys, line=""):
+    """The typed line a game shows after keys: letters in capitals, spaces, Backspace erasing."""
+    typed = list(line)
+    for ch in keys:
+        if ch == "\b":
+            if typed:
+                typed.pop()
+        elif ch == " " or ch.isascii() and ch.isalpha():
+            typed.append(ch.upper())
+    return "".join(typed)
+
+
+def _read_line_from(fd):
+    data = b""
+    while not data.endswith(b"\n"):
+        chunk = os.read(fd, 256)
+        if not chunk:
+            break
+        data += chunk
+    os.close(fd)
+    return data.decode().strip()
+
+
+def _end_group(proc, grace=3.0):
+    """Ends a child started in its own session, together with whatever it started there."""
+    if proc.poll() is None:
+        try:
+            os.killpg(proc.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            proc.wait(grace)
+        except subprocess.TimeoutExpired:
+            pass
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+    if proc.poll() is None:
+        proc.wait()
+
+
+class App:
+    """One running tapspire-blitz and its window as seen through X and AT-SPI."""
+
+    def __init__(self, session, proc, stderr_path):
+        self.session = session
+        self.proc = proc
+        self.pid = proc.pid
+        self.stderr_path = stderr_path
+        self.window = None
+        self.accessible = None
+        self.labels = {}
+
+    # --- start-up -------------------------------------------------------------------------
+
+    def _attach(self):
+        self.window = wait_until(self._single_visible_window, "the main window to be mapped",
+                                 describe=self.stderr)
+        self.focus()
+        self.accessible = wait_until(self._find_accessible, "the program on the accessibility bus",
+                                     describe=self.stderr)
+        wait_until(self._find_labels, "the four labels on the accessibility bus")
+
+    def _single_visible_window(self):
+        self.check_running()
+        windows = self.visible_windows()
+        return windows[0] if len(windows) == 1 else None
+
+    def _find_accessible(self):
+        self.check_running()
+        desktop = self.session.pyatspi.Registry.getDesktop(0)
+        for i in range(desktop.childCount):
+            child = desktop.getChildAtIndex(i)
+            try:
+                if child is not None and child.get_process_id() == self.pid:
+                    return child
+            except Exception:  # an application that is going away answers with errors
+                continue
+        return None
+
+    def _find_labels(self):
+        found = {}
+        for node in self.walk(self.accessible):
+            if node.getRoleName() == "label" and node.description in (PROMPT, TYPED, FEEDBACK, SCORE):
+                found[node.description] = node
+        if len(found) == 4:
+            self.labels = found
+            return True
+        return False
+
+    @staticmethod
+    def walk(node):
+        stack = [node]
+        while stack:
+            current = stack.pop()
+            if current is None:
+                continue
+            yield current
+            stack.extend(current.getChildAtIndex(i) for i in reversed(range(current.childCount)))
+
+    # --- state ----------------------------------------------------------------------------
+
+    def stderr(self):
+        with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
+            return f.read()
+
+    def check_running(self):
+        if self.proc.poll() is not None:
+            raise AssertionError(f"tapspire-blitz ended with status {self.proc.returncode}; "
+                                 f"stderr:\n{self.stderr()}")
+
+    def visible_windows(self):
+        out = self.session.xdotool("search", "--onlyvisible", "--pid", str(self.pid),
+                                   "--name", f"^{CAPTION}$", check=False)
+        return out.split()
+
+    def text(self, which):
+        label = self.labels[which]
+        label.clear_cache()
+        return label.name
+
+    def showing(self, which):
+        label = self.labels[which]
+        label.clear_cache()
+        return label.getState().contains(self.session.pyatspi.STATE_SHOWING)
+
+    def texts(self):
+        return {which: self.text(which) for which in (PROMPT, TYPED, FEEDBACK, SCORE)}
+
+    def wait_text(self, which, expected, timeout=DEFAULT_WAIT):
+        def matches():
+            self.check_running()
+            return self.text(which) == expected
+        wait_until(matches, f"{which} to read {expected!r}", timeout, describe=self.texts)
+
+    def wait_texts(self, expected, timeout=DEFAULT_WAIT):
+        """Waits for labels to read the given texts; a value may also be a compiled pattern."""
+        def matches():
+            self.check_running()
+            return all(self.text(k) == v if isinstance(v, str) else v.fullmatch(self.text(k))
+                       for k, v in expected.items())
+        wait_until(matches, f"labels {expected!r}", timeout, describe=self.texts)
+
+    def wait_feedback_shown(self):
+        wait_until(lambda: self.showing(FEEDBACK), "the feedback to show", describe=self.texts)
+
+    def wait_idle(self, score=0):
+        self.wait_texts({PROMPT: IDLE_PROMPT, TYPED: CREDIT_LINE, SCORE: f"SCORE:{score}"})
+
+    def result_dialog(self):
+        """The shown result message as (dialog, text label, buttons), or None."""
+        self.accessible.clear_cache()
+        for i in range(self.accessible.childCount):
+            top = self.accessible.getChildAtIndex(i)
+            if top is None or top.getRoleName() not in ("dialog", "alert"):
+                continue
+            if not top.getState().contains(self.session.pyatspi.STATE_SHOWING):
+                continue
+            text_label, buttons = None, []
+            for node in self.walk(top):
+                role = node.getRoleName()
+                if role == "label" and node.name.startswith("Finish!"):
+                    text_label = node
+                elif role == "push button":
+                    buttons.append(node)
+            if text_label is not None:
+                return top, text_label, buttons
+        return None
+
+    def wait_result_dialog(self):
+        def shown():
+            self.check_running()
+            return self.result_dialog()
+        return wait_until(shown, "the result message", describe=self.texts)
+
+    def wait_no_result_dialog(self):
+        wait_until(lambda: self.check_running() or self.result_dialog() is None,
+                   "the result message to close")
+
+    def extents(self, which):
+        """Screen rectangle (x, y, width, height) of a label."""
+        box = self.labels[which].queryComponent().getExtents(self.session.pyatspi.DESKTOP_COORDS)
+        return box.x, box.y, box.width, box.height
+
+    def window_geometry(self):
+        """Screen rectangle (x, y, width, height) of the main window, as the X server has it."""
+        out = subprocess.run(["xwininfo", "-id", self.window], env=self.session.env,
+                             capture_output=True, text=True, check=True, timeout=DEFAULT_WAIT).stdout
+        fields = dict(re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s*(-?\d+)",
+                                 out, re.MULTILINE))
+        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                int(fields["Width"]), int(fields["Height"]))
+
+    def rss_kib(self):
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        raise AssertionError("no VmRSS line")
+
+    # --- input ----------------------------------------------------------------------------
+
+    def key(self, *keys):
+        self.session.xdotool("key", "--delay", "0", *keys)
+
+    def send(self, text):
+        """Types text; a backspace character in it presses Backspace."""
+        keys = keysyms_for(text)
+        for start in range(0, len(keys), 2000):
+            self.key(*keys[start:start + 2000])
+
+    def menu(self, item_key):
+        """Opens the game menu with Alt+G and picks an item by its access key."""
+        self.key("alt+g", item_key)
+
+    def start_game(self):
+        self.menu("s")
+        self.wait_texts({PROMPT: PROMPTS[0], TYPED: "", SCORE: "SCORE:0"})
+
+    def answer(self, keys):
+        """Sends one answer, checks the typed line, presses Enter and returns the feedback."""
+        index = PROMPTS.index(self.text(PROMPT))
+        self.send(keys)
+        self.wait_text(TYPED, typed_line_after(keys))
+        self.key("Return")
+        if index + 1 < len(PROMPTS):
+            self.wait_texts({PROMPT: PROMPTS[index + 1], TYPED: ""})
+        else:
+            self.wait_result_dialog()
+        return self.text(FEEDBACK)
+
+    def finish_with_misses(self):
+        """From a fresh game, ends it quickly with an empty answer to every prompt."""
+        for index in range(len(PROMPTS)):
+            self.wait_text(PROMPT, PROMPTS[index])
+            self.key("Return")
+        return self.wait_result_dialog()
+
+    def focus(self):
+        """Gives the main window the keyboard focus, as a window manager would."""
+        self.session.xdotool("windowfocus", "--sync", self.window)
+
+    def dismiss_result(self, score):
+        """Presses OK on the result message and waits for the idle screen."""
+        self.key("Return")
+        self.wait_no_result_dialog()
+        self.wait_idle(score)
+        # With no window manager nobody hands the focus back once the message has gone.
+        self.focus()
+
+    def request_close(self, window=None):
+        """Sends WM_DELETE_WINDOW, as a window manager does when the close button is pressed."""
+        subprocess.run([CLOSE_HELPER, window or self.window], env=self.session.env,
+                       check=True, timeout=DEFAULT_WAIT)
+
+    def grab(self, x, y, width, height):
+        """The screen's pixels in a rectangle, as rows of (red, green, blue) bytes."""
+        ppm = subprocess.run(["import", "-display", self.session.display, "-window", "root",
+                              "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
+                             env=self.session.env, capture_output=True, check=True, timeout=60).stdout
+        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+        if header is None or (int(header.group(1)), int(header.group(2))) != (width, height):
+            raise AssertionError(f"unexpected screen grab header {ppm[:20]!r}")
+        data = ppm[header.end():]
+        return [[tuple(data[(row * width + col) * 3:(row * width + col) * 3 + 3]) for col in range(width)]
+                for row in range(height)]
+
+    def screenshot(self, name):
+        path = os.path.join(OUT_DIR, name)
+        subprocess.run(["import", "-display", self.session.display, "-window", "root", path],
+                       check=True, timeout=60, env=self.session.env)
+        return path
+
+    # --- the end --------------------------------------------------------------------------
+
+    def wait_exit(self, timeout=DEFAULT_WAIT, watch_result_dialog=False):
+        """Waits for the process to end; returns (status, whether a result message was seen)."""
+        deadline = time.monotonic() + timeout
+        result_seen = False
+        while self.proc.poll() is None and time.monotonic() < deadline:
+            if watch_result_dialog and len(self.visible_windows()) > 1:
+                result_seen = True
+            time.sleep(POLL_INTERVAL / 4)
+        if self.proc.poll() is None:
+            return None, result_seen
+        return self.proc.returncode, result_seen
+
+    def stop(self):
+        _end_group(self.proc)
+
+
+class Session:
+    """A private X server, session bus and accessibility bus for one test script."""
+
+    def __init__(self):
+        self.procs = []
+        self.apps = []
+        self.runtime_dir = tempfile.mkdtemp(prefix="tapspire-e2e-")
+        os.chmod(self.runtime_dir, 0o700)
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
+                                 "AT_SPI_BUS_ADDRESS", "XAUTHORITY", "QT_QPA_PLATFORM")}
+        self.env["XDG_RUNTIME_DIR"] = self.runtime_dir
+        self.display = None
+        self.pyatspi = None
+        atexit.register(self.close)
+        _SESSIONS.append(self)
+        try:
+            self._start()
+        except BaseException:
+            self.close()
+            raise
+
+    def _spawn(self, args, **kwargs):
+        kwargs.setdefault("stdin", subprocess.DEVNULL)
+        kwargs.setdefault("stdout", subprocess.DEVNULL)
+        kwargs.setdefault("stderr", subprocess.DEVNULL)
+        proc = subprocess.Popen(args, env=self.env, start_new_session=True, **kwargs)
+        self.procs.append(proc)
+        return proc
+
+    def _start(self):
+        read_end, write_end = os.pipe()
+        self._spawn(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-noreset",
+                     "-screen", "0", "1024x768x24"], pass_fds=(write_end,))
+        os.close(write_end)
+        number = _read_line_from(read_end)
+        if not number.isdigit():
+            raise RuntimeError("Xvfb did not report a display number")
+        self.display = f":{number}"
+        self.env["DISPLAY"] = self.display
+
+        read_end, write_end = os.pipe()
+        self._spawn(["dbus-daemon", "--session", "--nofork", "--nosyslog",
+                     f"--print-address={write_end}"], pass_fds=(write_end,))
+        os.close(write_end)
+        address = _read_line_from(read_end)
+        if not address:
+            raise RuntimeError("dbus-daemon did not report an address")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+        self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        # pyatspi finds its buses through this process's environment when first imported.
+        for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
+            os.environ[key] = self.env[key]
+        wait_until(self._a11y_bus_ready, "the accessibility bus")
+        import pyatspi  # pylint: disable=import-outside-toplevel
+        self.pyatspi = pyatspi
+
+    def _a11y_bus_ready(self):
+        probe = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.a11y.Bus.GetAddress"],
+            env=self.env, capture_output=True, text=True, timeout=DEFAULT_WAIT, check=False)
+        return probe.returncode == 0
+
+    def xdotool(self, *args, check=True):
+        done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
+                              timeout=300, check=False)
+        if check and done.returncode != 0:
+            raise AssertionError(f"xdotool {' '.join(args[:6])} failed: {done.stderr.strip()}")
+        return done.stdout.strip()
+
+    def launch(self):
+        """Starts tapspire-blitz and waits until its window can be driven and read."""
+        env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        stderr_path = os.path.join(self.runtime_dir, f"app-{len(self.apps)}.stderr")
+        with open(stderr_path, "wb") as stderr:
+            proc = subprocess.Popen([BINARY], env=env, stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=stderr,
+                                    start_new_session=True)
+        app = App(self, proc, stderr_path)
+        self.apps.append(app)
+        try:
+            app._attach()  # pylint: disable=protected-access
+        except BaseException:
+            app.stop()
+            raise
+        return app
+
+    def close(self):
+        for app in self.apps:
+            app.stop()
+        self.apps = []
+        for proc in reversed(self.procs):
+            _end_group(proc)
+        self.procs = []
+        if os.path.isdir(self.runtime_dir):
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+        if self in _SESSIONS:
+            _SESSIONS.remove(self)
+
+
+def _end_on_sigterm(signum, _frame):
+    # unittest would record an exception raised here as one test's error and go on with the
+    # next, so the sessions are ended here and the script leaves at once.
+    for session in list(_SESSIONS):
+        session.close()
+    os._exit(128 + signum)
+
+
+def main():
+    """Parses the paths CMake passes, then runs the unittest cases of the calling script."""
+    global BINARY, CLOSE_HELPER, OUT_DIR  # pylint: disable=global-statement
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True)
+    parser.add_argument("--close-helper")
+    parser.add_argument("--out", default=os.getcwd())
+    args, rest = parser.parse_known_args()
+    BINARY = os.path.abspath(args.binary)
+    CLOSE_HELPER = args.close_helper and os.path.abspath(args.close_helper)
+    OUT_DIR = os.path.abspath(args.out)
+    signal.signal(signal.SIGTERM, _end_on_sigterm)
+    # PyGObject's importer warns on every import under unittest's default warning filter.
+    warnings.filterwarnings("ignore", category=ImportWarning)
+    unittest.main(module="__main__", argv=[sys.argv[0], "-v", *rest], warnings=False)
