@@ -46,6 +46,9 @@ private slots:
     void resolvedFontsHoldEveryCharacterShownInPlay_data();
     void resolvedFontsHoldEveryCharacterShownInPlay();
 
+    void widestTextsAreShownWhole_data();
+    void widestTextsAreShownWhole();
+
     void feedbackIsDrawnInPureBlue();
     void onlyTheScoreLineFillsItsBackgroundAndOnlyTheFeedbackIsFrameless_data();
     void onlyTheScoreLineFillsItsBackgroundAndOnlyTheFeedbackIsFrameless();
@@ -207,6 +210,38 @@ void LookTest::resolvedFontsHoldEveryCharacterShownInPlay()
                  qPrintable(QStringLiteral("U+%1 of \"%2\" is missing from %3")
                                 .arg(static_cast<uint>(codePoint), 4, 16, QLatin1Char('0'))
                                 .arg(text, QFontInfo(shownIn->font()).family())));
+}
+
+void LookTest::widestTextsAreShownWhole_data()
+{
+    QTest::addColumn<tapspire::LabelId>("label");
+    QTest::addColumn<QString>("labelName");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("six-digit score") << LabelId::Label4 << "Label4" << "SCORE:999999";
+    QTest::newRow("four-digit points") << LabelId::Label3 << "Label3" << "Get 9999Pts.";
+    QTest::newRow("longest prompt") << LabelId::Label1 << "Label1" << "WILLOW CLOCKMAKER";
+    QTest::newRow("longest prompt typed") << LabelId::Label2 << "Label2" << "WILLOW CLOCKMAKER";
+}
+
+// The stand-in fonts are wider than the faces the boxes were drawn for; nothing the game shows
+// may lose its last characters to the box or the window's edge.
+void LookTest::widestTextsAreShownWhole()
+{
+    QFETCH(tapspire::LabelId, label);
+    QFETCH(QString, labelName);
+    QFETCH(QString, text);
+    PlayedForm played;
+    QVERIFY(QTest::qWaitForWindowExposed(&played.form));
+    QLabel* shown = played.label(qPrintable(labelName));
+    const auto* client = played.form.findChild<QWidget*>(QStringLiteral("clientArea"));
+
+    played.form.setLabelText(label, text.toStdString());
+
+    QVERIFY2(shown->sizeHint().width() <= shown->width(),
+             qPrintable(QStringLiteral("needs %1 px, has %2").arg(shown->sizeHint().width()).arg(shown->width())));
+    QVERIFY(shown->geometry().right() < client->width());
+    QCOMPARE(QFontInfo(shown->font()).pointSize(), 18);
 }
 
 void LookTest::feedbackIsDrawnInPureBlue()

@@ -25,7 +25,7 @@ inline void dropOffscreenSizeHintWarnings()
 }
 
 // The window shown and active, over a tick counter that stands still unless the test moves it.
-// Form1::showCentered() is left to show_test.cpp: on the offscreen platform it crashes.
+// Where it is placed is show_test.cpp's business.
 struct PlayedForm {
     testing::FakeTicks ticks;
     Form1 form{ticks};
