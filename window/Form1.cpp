@@ -5,7 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QFont>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +17,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tapspire {
 
@@ -54,6 +58,11 @@ QRect toPixels(TwipRect r)
 }
 
 constexpr int kTimer1IntervalMs = 1200;
+// The kernel lets a long wait overrun by a thousandth of its length (1.2 ms here), so Timer1
+// wakes this much early and waits out the rest to its due time with a short, precise wait.
+constexpr int kTimer1FinalApproachMs = 20;
+static_assert(kTimer1IntervalMs / 1000 < kTimer1FinalApproachMs && kTimer1FinalApproachMs < kTimer1IntervalMs,
+              "the early wake must cover the long wait's overrun");
 constexpr int kLabelPointSize = 18;
 constexpr int kBorderedIndent = 2;
 
@@ -120,14 +129,21 @@ void fitFont(QLabel* label, QFont font, const QString& widest, int room)
         return label->sizeHint().width() <= room;
     };
     if (!fits(font)) {
-        int narrowEnough = 1;
-        int tooWide = 4000;
-        while (tooWide - narrowEnough > 1) {
-            const int stretch = (narrowEnough + tooWide) / 2;
-            font.setStretch(stretch);
-            (fits(font) ? narrowEnough : tooWide) = stretch;
-        }
-        font.setStretch(narrowEnough);
+        // Each stretch tried loads a font, so start from a proportional guess and step from there.
+        const int chrome = label->sizeHint().width() - QFontMetrics(font).horizontalAdvance(widest);
+        constexpr int kFullWidth = 100;
+        font.setStretch(kFullWidth);
+        const int fullWidth = std::max(1, QFontMetrics(font).horizontalAdvance(widest));
+        int stretch = std::max(1, kFullWidth * (room - chrome) / fullWidth);
+        const auto fitsAt = [&](int candidate) {
+            font.setStretch(candidate);
+            return fits(font);
+        };
+        while (stretch > 1 && !fitsAt(stretch))
+            --stretch;
+        while (fitsAt(stretch + 1))
+            ++stretch;
+        font.setStretch(stretch);
         label->setFont(font);
     }
     label->setText(shown);
@@ -220,7 +236,7 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     Timer1_->setTimerType(Qt::PreciseTimer);
-    Timer1_->setInterval(kTimer1IntervalMs);
+    Timer1_->setSingleShot(true);
     connect(Timer1_, &QTimer::timeout, this, &Form1::Timer1_Timer);
 
     game_.Form_Load();
@@ -278,10 +294,13 @@ void Form1::setLabel3Visible(bool visible)
 
 void Form1::setTimer1Enabled(bool enabled)
 {
-    if (enabled)
-        Timer1_->start();
-    else
+    timer1Enabled_ = enabled;
+    if (enabled) {
+        timer1Due_ = QDeadlineTimer(kTimer1IntervalMs, Qt::PreciseTimer);
+        Timer1_->start(kTimer1IntervalMs - kTimer1FinalApproachMs);
+    } else {
         Timer1_->stop();
+    }
 }
 
 void Form1::setCaption(std::string_view caption)
@@ -362,7 +381,16 @@ void Form1::mnuExit_Click()
 
 void Form1::Timer1_Timer()
 {
+    const qint64 leftNs = timer1Due_.remainingTimeNSecs();
+    if (leftNs > 0) {
+        constexpr qint64 kNsPerMs = 1'000'000;
+        Timer1_->start(static_cast<int>((leftNs + kNsPerMs - 1) / kNsPerMs));
+        return;
+    }
     game_.Timer1_Timer();
+    // An enabled Timer1 keeps firing once per interval until it is disabled.
+    if (timer1Enabled_)
+        setTimer1Enabled(true);
 }
 
 } // namespace tapspire

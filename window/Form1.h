@@ -3,6 +3,7 @@
 #include "FormSurface.h"
 #include "GameState.h"
 
+#include <QDeadlineTimer>
 #include <QWidget>
 
 class QAction;
@@ -57,6 +58,8 @@ private:
     QLabel* Label3_ = nullptr;
     QLabel* Label4_ = nullptr;
     QTimer* Timer1_ = nullptr;
+    QDeadlineTimer timer1Due_;
+    bool timer1Enabled_ = false;
     bool resultMessageOpen_ = false;
 
     GameState game_;

@@ -346,8 +346,10 @@ void PlayTest::feedbackFlashEndsWhenTimer1Fires()
     QVERIFY(timer1);
     QVERIFY(played.label("Label3")->isVisible());
     QVERIFY(timer1->isActive());
-    QCOMPARE(timer1->interval(), 1200);
     QCOMPARE(timer1->timerType(), Qt::PreciseTimer);
+    // Its first wake comes a little before the due time, to wait out the rest precisely.
+    QVERIFY(timer1->remainingTime() <= 1200);
+    QVERIFY(timer1->remainingTime() > 1100);
 
     QTRY_VERIFY_WITH_TIMEOUT(!played.label("Label3")->isVisible(), 20000);
 
