@@ -217,6 +217,7 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     Label3_->setPalette(blue);
     Label3_->setText(QStringLiteral("9999Pts"));
     Label3_->hide();
+    Label3_->installEventFilter(this);
 
     Label1_ = makeLabel(client, "Label1", kLabel1Rect, QStringLiteral("Prompt"));
     Label1_->setFont(gothicFont());
@@ -295,12 +296,18 @@ void Form1::setLabel3Visible(bool visible)
 void Form1::setTimer1Enabled(bool enabled)
 {
     timer1Enabled_ = enabled;
+    timer1AwaitsFlashPaint_ = enabled;
     if (enabled) {
-        timer1Due_ = QDeadlineTimer(kTimer1IntervalMs, Qt::PreciseTimer);
-        Timer1_->start(kTimer1IntervalMs - kTimer1FinalApproachMs);
+        armTimer1();
     } else {
         Timer1_->stop();
     }
+}
+
+void Form1::armTimer1()
+{
+    timer1Due_ = QDeadlineTimer(kTimer1IntervalMs, Qt::PreciseTimer);
+    Timer1_->start(kTimer1IntervalMs - kTimer1FinalApproachMs);
 }
 
 void Form1::setCaption(std::string_view caption)
@@ -347,6 +354,13 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
     // Keys typed right behind a menu pick can still be queued for the menu after it has closed;
     // a closed menu would act on its access keys (X quits) and drop the rest. They are the
     // player's typing.
+    // The flash is timed from when it reaches the screen, which under load can be a frame or
+    // two after the Enter that raised it; otherwise it would be seen for less than its time.
+    if (watched == Label3_ && event->type() == QEvent::Paint && timer1AwaitsFlashPaint_) {
+        timer1AwaitsFlashPaint_ = false;
+        armTimer1();
+        return false;
+    }
     if (watched == mnuGame_ && !mnuGame_->isVisible()) {
         if (event->type() == QEvent::ShortcutOverride)
             return true;
@@ -390,7 +404,7 @@ void Form1::Timer1_Timer()
     game_.Timer1_Timer();
     // An enabled Timer1 keeps firing once per interval until it is disabled.
     if (timer1Enabled_)
-        setTimer1Enabled(true);
+        armTimer1();
 }
 
 } // namespace tapspire

@@ -46,6 +46,7 @@ private:
     void mnuStart_Click();
     void mnuExit_Click();
     void Timer1_Timer();
+    void armTimer1();
 
     QLabel* label(LabelId id) const;
 
@@ -60,6 +61,7 @@ private:
     QTimer* Timer1_ = nullptr;
     QDeadlineTimer timer1Due_;
     bool timer1Enabled_ = false;
+    bool timer1AwaitsFlashPaint_ = false;
     bool resultMessageOpen_ = false;
 
     GameState game_;
