@@ -7,11 +7,7 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-targets=(tapspire-blitz reference-echo tick_clock key_latency flash_timing startup_cost)
-known=$(cmake --build build --target help)
-if grep -q '^logic_bench:' <<<"$known"; then
-  targets+=(logic_bench)
-fi
+targets=(tapspire-blitz reference-echo tick_clock key_latency flash_timing startup_cost logic_bench)
 cmake --build build -j "$(nproc)" --target "${targets[@]}"
 
 logs=$(mktemp -d)
@@ -39,12 +35,7 @@ run keystrokes "$desktop/key_latency" --keys 400
 run flash "$desktop/flash_timing" --flashes 50
 run startup "$desktop/startup_cost" --runs 20
 
-if [ -x build/bench/logic/logic_bench ]; then
-  run logic build/bench/logic/logic_bench
-else
-  echo
-  echo "== logic == (build/bench/logic/logic_bench not built; skipped)"
-fi
+run logic build/bench/logic/logic_bench
 
 echo
 echo "== results =="
