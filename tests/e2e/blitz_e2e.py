@@ -471,6 +471,18 @@ def _end_on_sigterm(signum, _frame):
     os._exit(128 + signum)
 
 
+class SessionTestCase(unittest.TestCase):
+    """One X server and bus session shared by a test class; each test launches its own program."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+
 def main():
     """Parses the paths CMake passes, then runs the unittest cases of the calling script."""
     global BINARY, CLOSE_HELPER, OUT_DIR  # pylint: disable=global-statement

@@ -2,22 +2,13 @@
 
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import blitz_e2e as e2e  # noqa: E402
 from blitz_e2e import PROMPT, PROMPTS, SCORE  # noqa: E402
 
 
-class CloseRequestWhileResultOpen(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = e2e.Session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
+class CloseRequestWhileResultOpen(e2e.SessionTestCase):
     def setUp(self):
         self.app = self.session.launch()
         self.addCleanup(self.app.stop)

@@ -3,7 +3,6 @@
 import os
 import signal
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import blitz_e2e as e2e  # noqa: E402
@@ -40,15 +39,7 @@ UNREACHABLE = {("result", "menu exit")}
 UNDER_WAY = {"game", "flash"}
 
 
-class WaysOut(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = e2e.Session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
+class WaysOut(e2e.SessionTestCase):
     def leave(self, app, state, way):
         """Takes the way out; returns (status, whether a result message was seen meanwhile)."""
         watch = state in UNDER_WAY

@@ -3,7 +3,6 @@
 import itertools
 import os
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import blitz_e2e as e2e  # noqa: E402
@@ -27,15 +26,7 @@ def _dark(pixel):
     return sum(pixel) < 3 * 128
 
 
-class FullGame(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.session = e2e.Session()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
-
+class FullGame(e2e.SessionTestCase):
     def setUp(self):
         self.app = self.session.launch()
         self.addCleanup(self.app.stop)

@@ -4,7 +4,6 @@ import os
 import random
 import string
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import blitz_e2e as e2e  # noqa: E402
@@ -119,17 +118,13 @@ def flood(rng, count):
     return keys, checkpoints, model.longest_typed
 
 
-class KeyFlood(unittest.TestCase):
+class KeyFlood(e2e.SessionTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = e2e.Session()
+        super().setUpClass()
         cls.keys, cls.checkpoints, cls.longest_typed = flood(random.Random(SEED), FLOOD_KEYS)
         # The second of two identical floods must leave the first one's last state.
         assert cls.checkpoints[-1][1] != cls.checkpoints[0][1]
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def setUp(self):
         self.app = self.session.launch()

@@ -4,21 +4,16 @@ import os
 import re
 import subprocess
 import sys
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import blitz_e2e as e2e  # noqa: E402
 
 
-class WindowHints(unittest.TestCase):
+class WindowHints(e2e.SessionTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = e2e.Session()
+        super().setUpClass()
         cls.app = cls.session.launch()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.session.close()
 
     def xprop(self, *names):
         return subprocess.run(["xprop", "-id", self.app.window, *names], env=self.session.env,
