@@ -351,9 +351,6 @@ void Form1::keyPressEvent(QKeyEvent* event)
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
-    // Keys typed right behind a menu pick can still be queued for the menu after it has closed;
-    // a closed menu would act on its access keys (X quits) and drop the rest. They are the
-    // player's typing.
     // The flash is timed from when it reaches the screen, which under load can be a frame or
     // two after the Enter that raised it; otherwise it would be seen for less than its time.
     if (watched == Label3_ && event->type() == QEvent::Paint && timer1AwaitsFlashPaint_) {
@@ -361,6 +358,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         armTimer1();
         return false;
     }
+    // Keys typed right behind a menu pick can still be queued for the menu after it has closed;
+    // a closed menu would act on its access keys (X quits) and drop the rest. They are the
+    // player's typing.
     if (watched == mnuGame_ && !mnuGame_->isVisible()) {
         if (event->type() == QEvent::ShortcutOverride)
             return true;
