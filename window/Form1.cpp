@@ -335,6 +335,8 @@ void Form1::showResultMessage(std::string_view text, std::string_view title)
     resultMessageOpen_ = true;
     box.exec();
     resultMessageOpen_ = false;
+    // Typing goes on in this window; without a window manager nothing would hand the focus back.
+    activateWindow();
 }
 
 void Form1::keyPressEvent(QKeyEvent* event)
