@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,14 +29,8 @@ void dismissResult(const bench::XSession& x, pid_t pid, Window game)
 
 int run(int argc, char* argv[])
 {
-    std::string game = TAPSPIRE_BLITZ_PATH;
-    int flashes = 50;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--flashes") == 0)
-            flashes = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--game") == 0)
-            game = argv[i + 1];
-    }
+    const std::string game = bench::option(argc, argv, "--game", TAPSPIRE_BLITZ_PATH);
+    const int flashes = bench::option(argc, argv, "--flashes", 50);
 
     bench::VirtualDisplay display;
     bench::XSession x;

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -122,17 +121,9 @@ void report(const std::string& name, const Measured& m, const bench::Summary& s)
 
 int run(int argc, char* argv[])
 {
-    std::string game = TAPSPIRE_BLITZ_PATH;
-    std::string reference = REFERENCE_ECHO_PATH;
-    int keys = 300;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--keys") == 0)
-            keys = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--game") == 0)
-            game = argv[i + 1];
-        else if (std::strcmp(argv[i], "--reference") == 0)
-            reference = argv[i + 1];
-    }
+    const std::string game = bench::option(argc, argv, "--game", TAPSPIRE_BLITZ_PATH);
+    const std::string reference = bench::option(argc, argv, "--reference", REFERENCE_ECHO_PATH);
+    const int keys = bench::option(argc, argv, "--keys", 300);
 
     bench::VirtualDisplay display;
     bench::XSession x;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <poll.h>
 #include <string>
 #include <vector>
@@ -77,17 +76,9 @@ Run startOnce(const bench::XSession& x, const Target& target)
 
 int run(int argc, char* argv[])
 {
-    int runs = 10;
-    std::string game = TAPSPIRE_BLITZ_PATH;
-    std::string reference = REFERENCE_ECHO_PATH;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--game") == 0)
-            game = argv[i + 1];
-        else if (std::strcmp(argv[i], "--reference") == 0)
-            reference = argv[i + 1];
-    }
+    const int runs = bench::option(argc, argv, "--runs", 10);
+    const std::string game = bench::option(argc, argv, "--game", TAPSPIRE_BLITZ_PATH);
+    const std::string reference = bench::option(argc, argv, "--reference", REFERENCE_ECHO_PATH);
 
     bench::VirtualDisplay display;
     bench::XSession x;

@@ -57,6 +57,21 @@ void endProcess(pid_t pid)
 
 } // namespace
 
+std::string option(int argc, char* argv[], std::string_view name, std::string fallback)
+{
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (name == argv[i])
+            return argv[i + 1];
+    }
+    return fallback;
+}
+
+int option(int argc, char* argv[], std::string_view name, int fallback)
+{
+    const std::string value = option(argc, argv, name, std::string());
+    return value.empty() ? fallback : std::atoi(value.c_str());
+}
+
 double nowMs()
 {
     const auto since = std::chrono::steady_clock::now().time_since_epoch();

@@ -130,6 +130,10 @@ std::string fixed(double value, int decimals = 2);
 void row(std::string_view figure, std::string_view value, std::string_view target, std::string_view verdict);
 std::string_view verdict(bool met);
 
+// "--name value" pairs from the command line; a name not given reads as its fallback.
+std::string option(int argc, char* argv[], std::string_view name, std::string fallback);
+int option(int argc, char* argv[], std::string_view name, int fallback);
+
 // Throws: what was started is ended on the way out.
 [[noreturn]] void fail(const std::string& what);
 // Runs a benchmark's body and turns a failure into a message and exit status 2.
