@@ -1,24 +1,46 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing the game need.
-# Only missing packages are installed; nothing happens when everything is there.
+# Installs the Debian 12 packages the project needs. Only missing packages are installed;
+# nothing happens when everything is there.
+#   setup.sh play   what building and running the game needs
+#   setup.sh test   that, plus every test, packaging and benchmark tool (the default)
 set -euo pipefail
 
-packages=(
-  # build
+what=${1:-test}
+
+# Building the game and running it.
+play_packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-qpa-plugins libxcb1-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-qpa-plugins qt6-wayland libxcb1-dev
+  libcanberra-dev sound-theme-freedesktop
   # fonts the window names explicitly
   fontconfig fonts-ipafont-gothic fonts-liberation fonts-dejavu-core fonts-dejavu-extra
+)
+
+# Tests, packaging checks and benchmarks.
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   # end-to-end tests on a real X server
   xvfb xauth xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi
-  # desktop integration checks
-  desktop-file-utils appstream
+  # real window managers, and a headless Wayland compositor with its key and screenshot tools
+  openbox metacity xfwm4 sway wtype grim
+  # a real screen reader, speaking through a silent speech synthesiser
+  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+  # desktop integration and packaging checks
+  desktop-file-utils appstream dpkg-dev fakeroot lintian
   # fuzzing, memory checks, benchmarks
   clang libclang-rt-14-dev valgrind binutils
   libx11-dev libxtst-dev xterm time
 )
+
+case "$what" in
+  play) packages=("${play_packages[@]}") ;;
+  test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [play|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -37,6 +59,6 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 
 echo "setup: installing ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -q
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+apt=(apt-get -q -o DPkg::Lock::Timeout=300)
+"${sudo[@]}" "${apt[@]}" update
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
