@@ -3,24 +3,13 @@
 #include "FormSurface.h"
 #include "TickSource.h"
 #include "score_code.h"
+#include "word_table.h"
 
-#include <array>
 #include <string_view>
 
 namespace tapspire {
 
 namespace {
-
-constexpr std::array<std::string_view, 30> kWordTable = {
-    "APPLE",          "ORANGE",         "BLUEBERRY",      "GRAPE",
-    "BANANA",         "LEMON",          "MELON",          "WATERMELON",
-    "PEACH",          "CHERRY",         "GOOD LUCK",      "GOOD MORNING",
-    "HELLO",          "GOODBYE",        "HAPPY BIRTHDAY", "A HAPPY NEW YEAR",
-    "CONGRATULATIONS", "I AM FINE",     "HOW ARE YOU",    "MERRY XMAS",
-    "MARIGOLD TURRET", "QUILLMARSH",    "AMBER HELM",     "SILVERY MOTH",
-    "LANTERN GLIDER", "PEBBLE SUMMIT",  "WILLOW CLOCKMAKER", "COBALT DRIFT",
-    "ORCHARD WARLOCK", "TAPSPIRE BLITZ",
-};
 
 // Every prompt must be typeable with the keys the game accepts: capitals and single inner spaces.
 constexpr bool typeable(std::string_view prompt)
@@ -49,10 +38,6 @@ static_assert(allTypeable());
 static_assert(kWordTable.back() == "TAPSPIRE BLITZ");
 
 constexpr int kLastQuestion = static_cast<int>(kWordTable.size()) - 1;
-
-constexpr std::int64_t kBudgetMs = 5000;
-constexpr std::int64_t kMsPerPoint = 10;
-static_assert(kBudgetMs / kMsPerPoint == 500, "a character is worth at most 500 points");
 
 constexpr std::string_view kCaption = "Tapspire Blitz";
 constexpr std::string_view kIdleTitle = "TapSpire Blitz";
@@ -151,7 +136,7 @@ bool GameState::judge()
         // Unsigned subtraction gives the right elapsed time even when the counter has wrapped.
         const std::uint32_t elapsed = static_cast<std::uint32_t>(ticks_.GetTickCount())
                                     - static_cast<std::uint32_t>(startTick_);
-        std::int64_t remaining = kBudgetMs - static_cast<std::int64_t>(elapsed);
+        std::int64_t remaining = kWordBudgetMs - static_cast<std::int64_t>(elapsed);
         if (remaining < kMsPerPoint)
             remaining = 0;
         const auto points =

@@ -1,0 +1,177 @@
+// Runs the real tapspire-verify as a user would and checks its output and exit status.
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+Outcome runVerify(const std::vector<std::string>& args)
+{
+    char outPath[] = "/tmp/verify-out-XXXXXX";
+    char errPath[] = "/tmp/verify-err-XXXXXX";
+    const int outFd = mkstemp(outPath);
+    const int errFd = mkstemp(errPath);
+    EXPECT_GE(outFd, 0);
+    EXPECT_GE(errFd, 0);
+
+    std::vector<std::string> argStrings{TAPSPIRE_VERIFY_PATH};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : argStrings)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+    pid_t pid = 0;
+    Outcome outcome;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int wstatus = 0;
+        waitpid(pid, &wstatus, 0);
+        outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    close(outFd);
+    close(errFd);
+    outcome.out = slurp(outPath);
+    outcome.err = slurp(errPath);
+    std::remove(outPath);
+    std::remove(errPath);
+    return outcome;
+}
+
+TEST(VerifyCommand, ValidCodesPrintCodeAndScoreInArgumentOrderAndExit0)
+{
+    const Outcome run = runVerify({"TB-171-650-18573", "TB-186-360-18529", "TB-186-200-18416"});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "TB-171-650-18573 12345\nTB-186-360-18529 0\nTB-186-200-18416 151000\n");
+    EXPECT_EQ(run.err, "");
+}
+
+struct BadRun {
+    const char* code;
+    const char* stderrLine;
+};
+
+void PrintTo(const BadRun& bad, std::ostream* os)
+{
+    *os << bad.stderrLine;
+}
+
+class VerifyRefuses : public testing::TestWithParam<BadRun> {};
+
+TEST_P(VerifyRefuses, OneCodeWithOneLineOnStderrAndExit1)
+{
+    const BadRun& bad = GetParam();
+
+    const Outcome run = runVerify({bad.code});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string(bad.stderrLine) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachReason, VerifyRefuses,
+    testing::Values(
+        BadRun{"TB-186-360-1852",
+               "tapspire-verify: TB-186-360-1852: not a score code: expected TB-nnn-nnn-18nnn with digits for n"},
+        BadRun{"TB-186-360-18\x01\\9",
+               "tapspire-verify: TB-186-360-18\\x01\\x5c9: not a score code: expected TB-nnn-nnn-18nnn with "
+               "digits for n"},
+        BadRun{"TB-186-360-18528",
+               "tapspire-verify: TB-186-360-18528: check group does not match: the code was mistyped or altered"},
+        BadRun{"TB-473-670-18079", "tapspire-verify: TB-473-670-18079: score 150999 cannot be reached in any game"},
+        BadRun{"TB-899-540-18416",
+               "tapspire-verify: TB-899-540-18416: score 151001 is above the most a game can give (151000)"}));
+
+TEST(VerifyCommand, MixedCodesPrintTheValidOnesReportTheOthersAndExit1)
+{
+    const Outcome run = runVerify({"TB-186-360-18529", "TB-890-610-18529", "TB-626-370-18866", "nonsense"});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "TB-186-360-18529 0\nTB-626-370-18866 1880\n");
+    EXPECT_EQ(run.err, "tapspire-verify: TB-890-610-18529: score 8 cannot be reached in any game\n"
+                       "tapspire-verify: nonsense: not a score code: expected TB-nnn-nnn-18nnn with digits for n\n");
+}
+
+TEST(VerifyCommand, DoubleDashLetsTheNextArgumentsBeCodes)
+{
+    const Outcome run = runVerify({"--", "TB-186-360-18529", "-x"});
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "TB-186-360-18529 0\n");
+    EXPECT_EQ(run.err, "tapspire-verify: -x: not a score code: expected TB-nnn-nnn-18nnn with digits for n\n");
+}
+
+TEST(VerifyCommand, HelpPrintsUsageOnStdoutAndExits0)
+{
+    const Outcome run = runVerify({"--help"});
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("usage: tapspire-verify CODE...\n", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+struct UsageError {
+    std::vector<std::string> args;
+    const char* firstLine;
+};
+
+void PrintTo(const UsageError& usage, std::ostream* os)
+{
+    *os << usage.firstLine;
+}
+
+class VerifyUsage : public testing::TestWithParam<UsageError> {};
+
+TEST_P(VerifyUsage, IsAUsageErrorWithExit2AndNoOutput)
+{
+    const UsageError& usage = GetParam();
+
+    const Outcome run = runVerify(usage.args);
+
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string(usage.firstLine) + "\nTry 'tapspire-verify --help' for more information.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachKind, VerifyUsage,
+    testing::Values(UsageError{{}, "tapspire-verify: no score code given"},
+                    UsageError{{"--", }, "tapspire-verify: no score code given"},
+                    UsageError{{"-v", "TB-186-360-18529"}, "tapspire-verify: unknown option '-v'"},
+                    UsageError{{"TB-186-360-18529", "--version"}, "tapspire-verify: unknown option '--version'"},
+                    UsageError{{"-"}, "tapspire-verify: unknown option '-'"}));
+
+} // namespace
