@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the project needs. Only missing packages are installed;
 # nothing happens when everything is there.
-#   setup.sh play   what building and running the game needs
-#   setup.sh test   that, plus every test, packaging and benchmark tool (the default)
+#   setup.sh play      what building and running the game needs
+#   setup.sh package   that, plus what building its Debian package needs
+#   setup.sh test      all that, plus every test and benchmark tool (the default)
 set -euo pipefail
 
 what=${1:-test}
@@ -16,6 +17,9 @@ play_packages=(
   fontconfig fonts-ipafont-gothic fonts-liberation fonts-dejavu-core fonts-dejavu-extra
 )
 
+# Building the Debian package (CPack reads the programs' library needs through these).
+package_packages=(dpkg-dev file)
+
 # Tests, packaging checks and benchmarks.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -27,7 +31,7 @@ test_packages=(
   # a real screen reader, speaking through a silent speech synthesiser
   orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
   # desktop integration and packaging checks
-  desktop-file-utils appstream dpkg-dev fakeroot lintian
+  desktop-file-utils appstream lintian
   # fuzzing, memory checks, benchmarks
   clang libclang-rt-14-dev valgrind binutils
   libx11-dev libxtst-dev xterm time
@@ -35,9 +39,10 @@ test_packages=(
 
 case "$what" in
   play) packages=("${play_packages[@]}") ;;
-  test) packages=("${play_packages[@]}" "${test_packages[@]}") ;;
+  package) packages=("${play_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${play_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
   *)
-    echo "usage: $0 [play|test]" >&2
+    echo "usage: $0 [play|package|test]" >&2
     exit 2
     ;;
 esac
