@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 #   1. the game logic under AddressSanitizer and UndefinedBehaviorSanitizer,
-#   2. the game logic under libFuzzer for a bounded time,
-#   3. the logic, window and end-to-end tests of the release build.
+#   2. the game logic and the score-code reader under libFuzzer for a bounded time,
+#   3. the logic, window and end-to-end tests of the release build,
+#   4. that the play build configures without any test tool,
+#   5. the Debian package: its dependencies, lintian, and the packaged programs at work.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,3 +29,14 @@ echo "== release build =="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure
+
+echo "== play build needs no test tools =="
+# Configured as tools/play.sh does, with every test and benchmark package made unfindable.
+cmake -S . -B build-play-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBUILD_TESTING=OFF -DTAPSPIRE_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON >/dev/null
+
+echo "== Debian package =="
+deb=$(bash tools/package.sh | tail -n 1)
+bash tests/package/check_package.sh "$deb"

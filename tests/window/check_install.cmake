@@ -22,6 +22,9 @@ set(expected
   share/applications/org.tapspire.Blitz.desktop
   share/metainfo/org.tapspire.Blitz.metainfo.xml
   share/icons/hicolor/scalable/apps/org.tapspire.Blitz.svg
+  bin/tapspire-verify
+  share/man/man6/tapspire-blitz.6.gz
+  share/man/man6/tapspire-verify.6.gz
 )
 set(missing "")
 foreach(file IN LISTS expected)
