@@ -1,37 +1,36 @@
 #include "reachable_scores.h"
 
-#include <bitset>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace tapspire {
 
 namespace {
 
-using Totals = std::bitset<static_cast<std::size_t>(kMaxGameScore) + 1>;
-
-// Which totals the prompts, taken one after another, can add up to.
-Totals reachableTotals()
+// For every total from 0 to the most, 1 when the prompts can add up to it.
+std::vector<std::uint8_t> reachableTotals()
 {
-    Totals reachable;
-    reachable.set(0);
-    const auto size = reachable.size();
+    const auto size = static_cast<std::size_t>(kMaxGameScore) + 1;
+    const auto window = static_cast<std::size_t>(kMaxPointsPerCharacter) + 1;
+    std::vector<std::uint8_t> reachable(size, 0);
+    std::vector<std::uint8_t> next(size, 0);
+    reachable[0] = 1;
     for (const auto prompt : kWordTable) {
         const std::size_t step = prompt.size();
-        const auto window = static_cast<std::size_t>(kMaxPointsPerCharacter) + 1;
-        Totals next;
-        // Along each chain t, t + step, t + 2*step, ... a total is reachable when one of the
-        // window totals just below it on the chain was, before this prompt was added.
+        // Along each chain t, t + step, t + 2*step, ... a total is reachable once this prompt is
+        // added when one of the last `window` totals on the chain, itself included, was before.
         for (std::size_t start = 0; start < step && start < size; ++start) {
             std::size_t inWindow = 0;
             std::size_t taken = 0;
             for (std::size_t t = start; t < size; t += step, ++taken) {
-                inWindow += reachable[t] ? 1 : 0;
-                if (taken >= window && reachable[t - window * step])
-                    --inWindow;
-                next[t] = inWindow > 0;
+                inWindow += reachable[t];
+                if (taken >= window)
+                    inWindow -= reachable[t - window * step];
+                next[t] = inWindow > 0 ? 1 : 0;
             }
         }
-        reachable = next;
+        reachable.swap(next);
     }
     return reachable;
 }
@@ -42,8 +41,8 @@ bool isReachableScore(std::int64_t score)
 {
     if (score < 0 || score > kMaxGameScore)
         return false;
-    static const Totals reachable = reachableTotals();
-    return reachable[static_cast<std::size_t>(score)];
+    static const std::vector<std::uint8_t> reachable = reachableTotals();
+    return reachable[static_cast<std::size_t>(score)] != 0;
 }
 
 } // namespace tapspire
