@@ -206,10 +206,14 @@ private:
         const std::string& prompt = game_.wordList()[static_cast<std::size_t>(expected_.entersSinceStart)];
         expectedFlash_ = "Miss!";
         if (expected_.typed == prompt) {
-            const std::uint32_t elapsed =
-                static_cast<std::uint32_t>(ticks_.GetTickCount()) - static_cast<std::uint32_t>(expected_.promptTick);
-            const std::int64_t remaining = 5000 - static_cast<std::int64_t>(elapsed);
-            const std::int64_t points = remaining < 10 ? 0 : remaining / 10 * static_cast<std::int64_t>(prompt.size());
+            // A character earns one point for every full 10 ms left of the 5000 ms budget. The
+            // counter wraps at 32 bits, so the time since the prompt is taken modulo 2^32.
+            const std::int64_t sincePosed =
+                (static_cast<std::int64_t>(ticks_.GetTickCount()) - expected_.promptTick) & 0xFFFFFFFF;
+            std::int64_t fullTensLeft = 0;
+            for (std::int64_t left = 5000 - sincePosed; left >= 10; left -= 10)
+                ++fullTensLeft;
+            const std::int64_t points = fullTensLeft * static_cast<std::int64_t>(prompt.size());
             expected_.score += static_cast<std::int32_t>(points);
             expectedFlash_ = "Get " + std::to_string(points) + "Pts.";
         }

@@ -55,6 +55,9 @@ seeds = {
     # Too slow: more than the whole budget has passed, and a huge jump forward.
     "too_slow": op(START) + type_prompt(0) + clock(4995) + op(ENTER)
     + type_prompt(0) + clock(2**31) + op(ENTER),
+    # Hits at the edges of the budget: 10 ms left, 9 ms left, 11 ms left, and 9 ms gone.
+    "budget_edges": op(START)
+    + b"".join(type_prompt(0) + clock(ms) + op(ENTER) for ms in (4990, 4991, 4989, 9)),
     # Start again in the middle of a game, with a half-typed line kept.
     "restart": op(START) + type_prompt(TYPE_ENTER) + key8(ord("q")) + op(START)
     + type_prompt(TYPE_KEEP | TYPE_ENTER),

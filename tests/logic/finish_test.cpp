@@ -1,146 +1,85 @@
 #include "game_fixture.h"
 
-#include "score_code.h"
-
-#include <algorithm>
-#include <numeric>
+#include <ostream>
 
 namespace tapspire::testing {
 namespace {
 
-using Finishing = GameTest;
+// The totals and codes are worked out by hand: 302 characters in the whole table, 14 of them in
+// "TAPSPIRE BLITZ"; 500 points per character at once, 376 after 1234 ms.
+struct FinishCase {
+    const char* name;
+    bool earlierPromptsHit; // at once; otherwise missed
+    bool flashEndedBeforeTheLastEnter;
+    std::uint32_t lastElapsedMs;
+    const char* lastEntry;
+    const char* lastFlash;
+    std::int32_t total;
+    const char* message;
+};
 
-std::string resultText(std::int32_t score)
+void PrintTo(const FinishCase& c, std::ostream* os)
 {
-    return "Finish! Your Score=" + std::to_string(score) + "\r" + "Password: " + scoreCode(score);
+    *os << c.name;
 }
 
-TEST_F(Finishing, LastHitIsScoredThenResultShownThenIdleTextsInOrder)
+class Finishing : public GameTest, public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(Finishing, TheThirtiethEnterShowsTheResultThenTheIdleScreenWithTheTotalKept)
 {
-    playUpToLastPrompt();
-    const std::int32_t before = game.totalScore();
-    ASSERT_EQ(surface.text(LabelId::Label1), "TAPSPIRE BLITZ");
-    game.Timer1_Timer();
-    ticks.advance(1234);
-    type("TAPSPIRE BLITZ");
-    surface.clearCalls();
-
-    enter();
-
-    const std::int32_t total = before + 376 * 14;
-    const Calls expected = {
-        "Label3=Get " + std::to_string(376 * 14) + "Pts.",
-        "Label4=SCORE:" + std::to_string(total),
-        "Label2=",
-        "message=" + resultText(total) + "|Tapspire Blitz",
-        "Label1=TapSpire Blitz",
-        "Label2=" + creditLine(),
-    };
-    EXPECT_EQ(surface.calls(), expected);
-    EXPECT_EQ(game.gameMode(), "not game");
-    EXPECT_EQ(game.totalScore(), total);
-    EXPECT_EQ(game.questionNo(), 30);
-    EXPECT_EQ(surface.text(LabelId::Label4), scoreLine(total));
-    EXPECT_FALSE(surface.label3Visible());
-    EXPECT_FALSE(surface.timer1Enabled());
-}
-
-TEST_F(Finishing, ResultMessageHasABareCarriageReturnAndTheCodeOfTheTotal)
-{
-    playWholeGame();
-
-    ASSERT_EQ(surface.messages().size(), 1u);
-    const FakeSurface::Message& message = surface.messages().front();
-    EXPECT_EQ(message.title, kCaption);
-    EXPECT_EQ(message.text.find('\n'), std::string::npos);
-    ASSERT_EQ(std::count(message.text.begin(), message.text.end(), '\r'), 1);
-
-    const std::string firstLine = message.text.substr(0, message.text.find('\r'));
-    const std::string secondLine = message.text.substr(message.text.find('\r') + 1);
-    EXPECT_EQ(firstLine, "Finish! Your Score=" + std::to_string(game.totalScore()));
-    const std::string prefix = "Password: ";
-    ASSERT_EQ(secondLine.substr(0, prefix.size()), prefix);
-    const std::string code = secondLine.substr(prefix.size());
-    EXPECT_EQ(code.size(), 16u);
-    EXPECT_EQ(code, scoreCode(game.totalScore()));
-}
-
-TEST_F(Finishing, InstantHitsScoreFiveHundredPerCharacterOfTheWholeTable)
-{
-    playWholeGame();
-
-    const std::size_t characters = std::accumulate(
-        kWordTable.begin(), kWordTable.end(), std::size_t{0},
-        [](std::size_t sum, const std::string& word) { return sum + word.size(); });
-    EXPECT_EQ(game.totalScore(), static_cast<std::int32_t>(500 * characters));
-    EXPECT_EQ(surface.text(LabelId::Label4), scoreLine(game.totalScore()));
-    EXPECT_EQ(surface.messages().back().text, resultText(game.totalScore()));
-}
-
-TEST_F(Finishing, WhileTheResultIsOpenTheTypedLineIsEmptyAndTheGameNotYetIdle)
-{
-    playUpToLastPrompt();
-    type("TAPSPIRE BLITZ");
-    std::string label1;
-    std::string label2;
-    std::string label4;
-    std::string mode;
-    surface.onResultMessage = [&] {
-        label1 = surface.text(LabelId::Label1);
-        label2 = surface.text(LabelId::Label2);
-        label4 = surface.text(LabelId::Label4);
-        mode = game.gameMode();
-    };
-
-    enter();
-
-    EXPECT_EQ(label1, "TAPSPIRE BLITZ");
-    EXPECT_EQ(label2, "");
-    EXPECT_EQ(label4, scoreLine(game.totalScore()));
-    EXPECT_EQ(mode, "game");
-    EXPECT_EQ(surface.text(LabelId::Label1), kIdleTitle);
-    EXPECT_EQ(surface.text(LabelId::Label2), creditLine());
-}
-
-TEST_F(Finishing, MissingTheLastPromptStillFinishesWithTheScoreSoFar)
-{
-    playUpToLastPrompt();
-    const std::int32_t before = game.totalScore();
-    type("TAPSPIRE BLITS");
-    surface.clearCalls();
-
-    enter();
-
-    const Calls expected = {
-        "Label3=Miss!",
-        "Label2=",
-        "message=" + resultText(before) + "|Tapspire Blitz",
-        "Label1=TapSpire Blitz",
-        "Label2=" + creditLine(),
-    };
-    EXPECT_EQ(surface.calls(), expected);
-    EXPECT_EQ(game.totalScore(), before);
-    EXPECT_EQ(game.gameMode(), "not game");
-}
-
-TEST_F(Finishing, EndsOnTheThirtiethEnterWhateverWasTyped)
-{
+    const FinishCase& c = GetParam();
     loadAndStart();
-
     for (int i = 1; i < kQuestions; ++i) {
-        type(i % 2 == 0 ? "X" : "");
-        enter();
+        if (c.earlierPromptsHit) {
+            answerCurrentPrompt();
+        } else {
+            type(i % 2 == 0 ? "X" : "");
+            enter();
+        }
     }
     ASSERT_EQ(game.gameMode(), "game");
     ASSERT_TRUE(surface.messages().empty());
+    ASSERT_EQ(surface.text(LabelId::Label1), "TAPSPIRE BLITZ");
+    if (c.flashEndedBeforeTheLastEnter)
+        game.Timer1_Timer();
+    const bool flash = surface.label3Visible();
+    const bool timer = surface.timer1Enabled();
+    ticks.advance(c.lastElapsedMs);
+    type(c.lastEntry);
+    Screen whileOpen;
+    std::string modeWhileOpen;
+    surface.onResultMessage = [&] {
+        whileOpen = screen();
+        modeWhileOpen = game.gameMode();
+    };
+
     enter();
 
-    EXPECT_EQ(game.gameMode(), "not game");
+    const std::string scoreLine = "SCORE:" + std::to_string(c.total);
     ASSERT_EQ(surface.messages().size(), 1u);
-    EXPECT_EQ(surface.messages().front().text, resultText(0));
-    EXPECT_EQ(game.totalScore(), 0);
-    EXPECT_EQ(surface.text(LabelId::Label4), "SCORE:0");
+    EXPECT_EQ(surface.messages().front().text, c.message);
+    EXPECT_EQ(surface.messages().front().title, "Tapspire Blitz");
+    // The last prompt stays up with an empty typed line until the message is dismissed; the
+    // last Enter neither shows nor re-times the flash.
+    EXPECT_EQ(whileOpen, (Screen{"TAPSPIRE BLITZ", "", c.lastFlash, scoreLine, flash, timer}));
+    EXPECT_EQ(modeWhileOpen, "game");
+    EXPECT_EQ(screen(), (Screen{"TapSpire Blitz", "by the Tapspire team", c.lastFlash, scoreLine, flash, timer}));
+    EXPECT_EQ(game.gameMode(), "not game");
+    EXPECT_EQ(game.totalScore(), c.total);
+    EXPECT_EQ(game.questionNo(), 30);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, Finishing,
+    ::testing::Values(
+        FinishCase{"EveryPromptAtOnce", true, false, 0, "TAPSPIRE BLITZ", "Get 7000Pts.", 151000,
+                   "Finish! Your Score=151000\rPassword: TB-186-200-18416"},
+        FinishCase{"LastPromptAfter1234Ms", true, true, 1234, "tapspire blitz", "Get 5264Pts.", 149264,
+                   "Finish! Your Score=149264\rPassword: TB-418-930-18742"},
+        FinishCase{"LastPromptMissed", true, true, 0, "TAPSPIRE BLITS", "Miss!", 144000,
+                   "Finish! Your Score=144000\rPassword: TB-186-490-18057"},
+        FinishCase{"NothingRight", false, false, 0, "", "Miss!", 0, "Finish! Your Score=0\rPassword: TB-186-360-18529"}),
+    [](const ::testing::TestParamInfo<FinishCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace tapspire::testing

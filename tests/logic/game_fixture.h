@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,31 +20,33 @@ inline constexpr std::uint16_t kSpace = 32;
 
 inline constexpr std::string_view kCaption = "Tapspire Blitz";
 inline constexpr std::string_view kIdleTitle = "TapSpire Blitz";
+inline constexpr std::string_view kCreditLine = "by the Tapspire team";
 
 inline constexpr int kQuestions = 30;
 
-// FakeSurface's record of calls, one readable line per call.
-using Calls = std::vector<std::string>;
-
-// The prompts, in the order they are posed.
-inline const std::vector<std::string> kWordTable = {
-    "APPLE",           "ORANGE",         "BLUEBERRY",         "GRAPE",        "BANANA",
-    "LEMON",           "MELON",          "WATERMELON",        "PEACH",        "CHERRY",
-    "GOOD LUCK",       "GOOD MORNING",   "HELLO",             "GOODBYE",      "HAPPY BIRTHDAY",
-    "A HAPPY NEW YEAR", "CONGRATULATIONS", "I AM FINE",       "HOW ARE YOU",  "MERRY XMAS",
-    "MARIGOLD TURRET", "QUILLMARSH",     "AMBER HELM",        "SILVERY MOTH", "LANTERN GLIDER",
-    "PEBBLE SUMMIT",   "WILLOW CLOCKMAKER", "COBALT DRIFT",   "ORCHARD WARLOCK", "TAPSPIRE BLITZ",
+struct Prompt {
+    std::string text;
+    std::size_t length; // counted by hand, spaces included
 };
 
-// The credit line is whatever a freshly loaded window shows under the title; the tests compare
-// against it instead of repeating its wording.
-inline std::string creditLine()
+// The prompts, in the order they are posed.
+inline const std::vector<Prompt> kPrompts = {
+    {"APPLE", 5},          {"ORANGE", 6},         {"BLUEBERRY", 9},          {"GRAPE", 5},
+    {"BANANA", 6},         {"LEMON", 5},          {"MELON", 5},              {"WATERMELON", 10},
+    {"PEACH", 5},          {"CHERRY", 6},         {"GOOD LUCK", 9},          {"GOOD MORNING", 12},
+    {"HELLO", 5},          {"GOODBYE", 7},        {"HAPPY BIRTHDAY", 14},    {"A HAPPY NEW YEAR", 16},
+    {"CONGRATULATIONS", 15}, {"I AM FINE", 9},    {"HOW ARE YOU", 11},       {"MERRY XMAS", 10},
+    {"MARIGOLD TURRET", 15}, {"QUILLMARSH", 10},  {"AMBER HELM", 10},        {"SILVERY MOTH", 12},
+    {"LANTERN GLIDER", 14}, {"PEBBLE SUMMIT", 13}, {"WILLOW CLOCKMAKER", 17}, {"COBALT DRIFT", 12},
+    {"ORCHARD WARLOCK", 15}, {"TAPSPIRE BLITZ", 14},
+};
+
+inline std::vector<std::string> promptTexts()
 {
-    FakeSurface surface;
-    FakeTicks ticks;
-    GameState game(surface, ticks);
-    game.Form_Load();
-    return surface.text(LabelId::Label2);
+    std::vector<std::string> texts;
+    for (const Prompt& p : kPrompts)
+        texts.push_back(p.text);
+    return texts;
 }
 
 inline std::string scoreLine(std::int32_t score)
@@ -52,11 +54,39 @@ inline std::string scoreLine(std::int32_t score)
     return "SCORE:" + std::to_string(score);
 }
 
+// What the player sees of the window: the four labels, whether the flash is up, and whether
+// the flash timer is running.
+struct Screen {
+    std::string label1;
+    std::string label2;
+    std::string label3;
+    std::string label4;
+    bool label3Visible = false;
+    bool timer1Enabled = false;
+
+    bool operator==(const Screen&) const = default;
+};
+
+inline void PrintTo(const Screen& s, std::ostream* os)
+{
+    *os << "{Label1 '" << s.label1 << "', Label2 '" << s.label2 << "', Label3 '" << s.label3 << "' "
+        << (s.label3Visible ? "shown" : "hidden") << ", Label4 '" << s.label4 << "', Timer1 "
+        << (s.timer1Enabled ? "on" : "off") << "}";
+}
+
+inline Screen screenOf(const FakeSurface& surface)
+{
+    return {surface.text(LabelId::Label1), surface.text(LabelId::Label2), surface.text(LabelId::Label3),
+            surface.text(LabelId::Label4), surface.label3Visible(),       surface.timer1Enabled()};
+}
+
 class GameTest : public ::testing::Test {
 protected:
     FakeSurface surface;
     FakeTicks ticks;
     GameState game{surface, ticks};
+
+    Screen screen() const { return screenOf(surface); }
 
     // Returns the key code as the game left it in the caller's variable.
     std::uint16_t press(std::uint16_t code)
@@ -83,7 +113,6 @@ protected:
     {
         game.Form_Load();
         game.mnuStart_Click();
-        surface.clearCalls();
     }
 
     // Answers every prompt correctly at once except the last one, which is left on screen.
@@ -92,14 +121,12 @@ protected:
         loadAndStart();
         for (int i = 0; i < kQuestions - 1; ++i)
             answerCurrentPrompt();
-        surface.clearCalls();
     }
 
     void playWholeGame()
     {
         playUpToLastPrompt();
         answerCurrentPrompt();
-        surface.clearCalls();
     }
 };
 

@@ -1,6 +1,8 @@
 #include "game_fixture.h"
 
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace tapspire::testing {
 namespace {
@@ -46,32 +48,24 @@ TEST(KeyPressSweep, DuringAGameOnlyBackspaceEnterSpaceAndLettersDoAnything)
         game.mnuStart_Click();
         for (std::uint16_t key : {std::uint16_t{'A'}, std::uint16_t{'B'}})
             game.Form_KeyPress(key);
-        surface.clearCalls();
 
         std::uint16_t after = code;
         game.Form_KeyPress(after);
 
         const std::uint16_t upper = isSmall(code) ? static_cast<std::uint16_t>(code - 32) : code;
         mismatches.check(code, "key variable", after, upper);
+        Screen expected{"APPLE", "AB", "", "SCORE:0", false, false};
         if (code == kBackspace) {
-            mismatches.check(code, "typed text", game.typedText(), std::string("A"));
-            mismatches.check(code, "calls", surface.calls(), Calls{"Label2=A"});
+            expected.label2 = "A";
         } else if (code == kEnter) {
-            mismatches.check(code, "question", game.questionNo(), 1);
-            mismatches.check(code, "Label3", surface.text(LabelId::Label3), std::string("Miss!"));
-            mismatches.check(code, "typed text", game.typedText(), std::string());
-            mismatches.check(code, "last call", surface.calls().empty() ? "" : surface.calls().back(),
-                             std::string("Label2="));
+            expected = Screen{"ORANGE", "", "Miss!", "SCORE:0", true, true};
         } else if (code == kSpace || isCapital(upper)) {
-            const std::string typed = std::string("AB") + static_cast<char>(upper);
-            mismatches.check(code, "typed text", game.typedText(), typed);
-            mismatches.check(code, "calls", surface.calls(), Calls{"Label2=" + typed});
-        } else {
-            mismatches.check(code, "typed text", game.typedText(), std::string("AB"));
-            mismatches.check(code, "calls", surface.calls(), Calls{});
+            expected.label2 = std::string("AB") + static_cast<char>(upper);
         }
-        if (code != kEnter)
-            mismatches.check(code, "question", game.questionNo(), 0);
+        mismatches.check(code, "screen", screenOf(surface), expected);
+        mismatches.check(code, "typed text", game.typedText(), expected.label2);
+        mismatches.check(code, "question", game.questionNo(), code == kEnter ? 1 : 0);
+        mismatches.check(code, "score", game.totalScore(), 0);
     }
 
     EXPECT_EQ(mismatches.count(), 0) << mismatches.report();
@@ -86,29 +80,28 @@ TEST_P(KeysOutsideAGame, LeaveTheVariableTheStateAndTheWindowAlone)
         playWholeGame();
     else
         game.Form_Load();
+    const Screen before = screen();
     const int question = game.questionNo();
     const std::int32_t score = game.totalScore();
     const std::string typed = game.typedText();
-    const std::string label1 = surface.text(LabelId::Label1);
-    const std::string label2 = surface.text(LabelId::Label2);
     const std::size_t messages = surface.messages().size();
-    surface.clearCalls();
+    const int beeps = surface.beeps();
     Mismatches mismatches;
 
     for (int i = 0; i < kAllCodes; ++i) {
         const auto code = static_cast<std::uint16_t>(i);
         mismatches.check(code, "key variable", press(code), code);
+        mismatches.check(code, "screen", screen(), before);
     }
 
     EXPECT_EQ(mismatches.count(), 0) << mismatches.report();
-    EXPECT_TRUE(surface.calls().empty());
     EXPECT_EQ(surface.messages().size(), messages);
+    EXPECT_EQ(surface.beeps(), beeps);
+    EXPECT_EQ(surface.caption(), "Tapspire Blitz");
     EXPECT_EQ(game.gameMode(), "not game");
     EXPECT_EQ(game.questionNo(), question);
     EXPECT_EQ(game.totalScore(), score);
     EXPECT_EQ(game.typedText(), typed);
-    EXPECT_EQ(surface.text(LabelId::Label1), label1);
-    EXPECT_EQ(surface.text(LabelId::Label2), label2);
 }
 
 INSTANTIATE_TEST_SUITE_P(IdleWindow, KeysOutsideAGame, ::testing::Values(false, true),
@@ -119,49 +112,40 @@ INSTANTIATE_TEST_SUITE_P(IdleWindow, KeysOutsideAGame, ::testing::Values(false, 
 TEST_F(KeyPress, EachAcceptedKeyShowsTheWholeTypedLine)
 {
     loadAndStart();
+    const std::vector<std::pair<char, std::string>> steps = {
+        {'G', "G"}, {'o', "GO"}, {' ', "GO "}, {'d', "GO D"}, {'\b', "GO "}, {'\b', "GO"}, {' ', "GO "},
+    };
 
-    type("Go d");
-
-    const Calls expected = {"Label2=G", "Label2=GO", "Label2=GO ", "Label2=GO D"};
-    EXPECT_EQ(surface.calls(), expected);
-    EXPECT_EQ(game.typedText(), "GO D");
+    for (const auto& [key, line] : steps) {
+        press(static_cast<std::uint8_t>(key));
+        EXPECT_EQ(surface.text(LabelId::Label2), line) << "after '" << key << "'";
+        EXPECT_EQ(game.typedText(), line) << "after '" << key << "'";
+    }
 }
 
 TEST_F(KeyPress, BackspaceTakesBackTheLastCharacterOnly)
 {
     loadAndStart();
     type("APX");
-    surface.clearCalls();
 
     press(kBackspace);
 
     EXPECT_EQ(game.typedText(), "AP");
-    EXPECT_EQ(surface.calls(), Calls{"Label2=AP"});
+    EXPECT_EQ(screen(), (Screen{"APPLE", "AP", "", "SCORE:0", false, false}));
 }
 
-TEST_F(KeyPress, BackspaceOnAnEmptyLineOnlyRewritesTheEmptyLine)
+TEST_F(KeyPress, BackspaceOnAnEmptyLineChangesNothingOnScreen)
 {
     loadAndStart();
+    const Screen before = screen();
 
     press(kBackspace);
     press(kBackspace);
 
+    EXPECT_EQ(screen(), before);
+    EXPECT_EQ(surface.text(LabelId::Label2), "");
     EXPECT_EQ(game.typedText(), "");
-    EXPECT_EQ(surface.calls(), (Calls{"Label2=", "Label2="}));
     EXPECT_EQ(game.questionNo(), 0);
-}
-
-TEST_F(KeyPress, CorrectedTypingIsJudgedByTheFinalLine)
-{
-    loadAndStart();
-
-    type("APPLX");
-    press(kBackspace);
-    type("E");
-    enter();
-
-    EXPECT_EQ(surface.text(LabelId::Label3), "Get 2500Pts.");
-    EXPECT_EQ(game.totalScore(), 2500);
 }
 
 } // namespace

@@ -15,7 +15,7 @@ class RandomPlayer {
 public:
     RandomPlayer()
         : game_(surface_, ticks_)
-        , credit_(creditLine())
+        , credit_(kCreditLine)
     {
         surface_.setRecording(false);
         game_.Form_Load();
