@@ -256,12 +256,20 @@ class App:
 
     def window_geometry(self):
         """Screen rectangle (x, y, width, height) of the main window, as the X server has it."""
-        out = subprocess.run(["xwininfo", "-id", self.window], env=self.session.env,
-                             capture_output=True, text=True, check=True, timeout=DEFAULT_WAIT).stdout
-        fields = dict(re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s*(-?\d+)",
-                                 out, re.MULTILINE))
-        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
-                int(fields["Width"]), int(fields["Height"]))
+        return self.session.geometry_of(self.window)
+
+    def frame_geometry(self, window=None):
+        """Screen rectangle (x, y, width, height) of a window with the frame its window manager drew."""
+        window = window or self.window
+        x, y, width, height = self.session.geometry_of(window)
+        extents = xprop_value(self.session.env, "-id", window, "_NET_FRAME_EXTENTS")
+        left, right, top, bottom = (int(v) for v in extents.split(",")) if extents else (0, 0, 0, 0)
+        return x - left, y - top, width + left + right, height + top + bottom
+
+    def result_window(self):
+        """The X window of the shown result message, or None."""
+        others = [w for w in self.visible_windows() if w != self.window]
+        return others[0] if others else None
 
     def rss_kib(self):
         with open(f"/proc/{self.pid}/status") as f:
@@ -426,6 +434,15 @@ class Session:
             env=self.env, capture_output=True, text=True, timeout=DEFAULT_WAIT, check=False)
         return probe.returncode == 0
 
+    def geometry_of(self, window):
+        """Screen rectangle (x, y, width, height) of a window's inside, as the X server has it."""
+        out = subprocess.run(["xwininfo", "-id", window], env=self.env,
+                             capture_output=True, text=True, check=True, timeout=DEFAULT_WAIT).stdout
+        fields = dict(re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s*(-?\d+)",
+                                 out, re.MULTILINE))
+        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                int(fields["Width"]), int(fields["Height"]))
+
     def xdotool(self, *args, check=True):
         done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
                               timeout=300, check=False)
@@ -461,6 +478,77 @@ class Session:
             shutil.rmtree(self.runtime_dir, ignore_errors=True)
         if self in _SESSIONS:
             _SESSIONS.remove(self)
+
+
+# Each window manager as a desktop session would start it, minus what needs a session manager or
+# a GPU: the tests' X server has neither.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "metacity": ["metacity", "--replace", "--compositor=none", "--sm-disable"],
+    "xfwm4": ["xfwm4", "--replace", "--compositor=off", "--sm-client-disable"],
+}
+
+
+class WmSession(Session):
+    """A Session with a real window manager managing its X server."""
+
+    def __init__(self, wm):
+        self.wm = wm
+        self.wm_proc = None
+        super().__init__()
+
+    def _start(self):
+        super()._start()
+        stderr_path = os.path.join(self.runtime_dir, f"{self.wm}.stderr")
+        with open(stderr_path, "wb") as stderr:
+            self.wm_proc = self._spawn(WINDOW_MANAGERS[self.wm], stderr=stderr)
+
+        def describe():
+            with open(stderr_path, encoding="utf-8", errors="replace") as f:
+                return f.read()[-2000:]
+        wait_until(self._wm_ready, f"{self.wm} to manage the screen", describe=describe)
+
+    def _wm_ready(self):
+        if self.wm_proc.poll() is not None:
+            raise AssertionError(f"{self.wm} ended with status {self.wm_proc.returncode}")
+        return self.wm_name() is not None
+
+    def root_property(self, name):
+        return xprop_value(self.env, "-root", name)
+
+    def wm_name(self):
+        """The _NET_WM_NAME the running window manager announces, or None before it has."""
+        check = self.root_property("_NET_SUPPORTING_WM_CHECK")
+        if not check:
+            return None
+        name = xprop_value(self.env, "-id", check.split()[-1], "_NET_WM_NAME")
+        return name.strip('"') if name else None
+
+    def active_window(self):
+        """The window the window manager says is active, as a decimal id string, or None."""
+        value = self.root_property("_NET_ACTIVE_WINDOW")
+        if not value:
+            return None
+        # xfwm4 writes a second, empty entry after the window.
+        number = int(value.split("#")[-1].split(",")[0], 16)
+        return str(number) if number else None
+
+    def start_xterm(self):
+        """Another application's window on the same screen, mapped and focused by the window manager."""
+        proc = self._spawn(["xterm", "-geometry", "60x10+20+20", "-title", "other-window"])
+        window = wait_until(lambda: self.xdotool("search", "--onlyvisible", "--pid", str(proc.pid),
+                                                 check=False).split()[:1], "xterm to be mapped")
+        return proc, window[0]
+
+
+def xprop_value(env, *args):
+    """The value part of one xprop property line, or None when the property is not set."""
+    done = subprocess.run(["xprop", *args], env=env, capture_output=True, text=True,
+                          timeout=DEFAULT_WAIT, check=False)
+    if done.returncode != 0:
+        return None
+    match = re.match(r"[^(:]*(?:\([^)]*\))?(?: =|:) (.*)", done.stdout.strip(), re.DOTALL)
+    return match.group(1).strip() if match else None
 
 
 def _end_on_sigterm(signum, _frame):

@@ -1,0 +1,108 @@
+#include "ResultMessage.h"
+
+#include "TickSource.h"
+#include "WindowPlacement.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace tapspire {
+
+namespace {
+
+// A held key starts repeating 500 ms (most desktops) to 660 ms (the X server's default) after
+// it went down, and repeats are ignored anyway; a double press comes within a double-click time
+// (400-500 ms by default). Half a second covers the second press of a double Enter and the
+// bounce of a hurried one, and is shorter than the time a player needs to see that the message
+// appeared and decide to close it.
+constexpr int kGuardMilliseconds = 500;
+static_assert(kGuardMilliseconds >= 400 && kGuardMilliseconds <= 660,
+              "the guard spans a double press but no longer than a key takes to start repeating");
+
+bool dismisses(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Escape;
+}
+
+} // namespace
+
+const int ResultMessage::kGuardMs = kGuardMilliseconds;
+
+ResultMessage::ResultMessage(const QString& text, const QString& title, const TickSource& ticks, QWidget* owner,
+                             int guardMs)
+    // A message box label draws a lone carriage return as a space; the line break is meant.
+    : QMessageBox(QMessageBox::NoIcon, title, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')),
+                  QMessageBox::Ok, owner)
+    , ticks_(ticks)
+    , guardMs_(guardMs)
+{
+    setObjectName(QStringLiteral("resultMessage"));
+    setTextFormat(Qt::PlainText);
+    setDefaultButton(QMessageBox::Ok);
+    setEscapeButton(QMessageBox::Ok);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+ResultMessage::~ResultMessage()
+{
+    if (filtering_)
+        qApp->removeEventFilter(this);
+}
+
+void ResultMessage::showEvent(QShowEvent* event)
+{
+    QMessageBox::showEvent(event);
+    if (QWidget* owner = parentWidget())
+        WindowPlacement::centreOver(*this, *owner);
+    shownAt_ = ticks_.GetTickCount();
+    swallowedKeys_.clear();
+    if (!filtering_) {
+        // Keys go to whichever of the box's widgets has the focus, the text included.
+        qApp->installEventFilter(this);
+        filtering_ = true;
+    }
+}
+
+bool ResultMessage::guarding() const
+{
+    const auto elapsed = static_cast<std::uint32_t>(ticks_.GetTickCount()) - static_cast<std::uint32_t>(shownAt_);
+    return elapsed < static_cast<std::uint32_t>(guardMs_);
+}
+
+bool ResultMessage::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!dismisses(key->key()))
+        return false;
+    if (type == QEvent::KeyRelease) {
+        // A space press presses OK on its release; a swallowed press has no release either.
+        return key->isAutoRepeat() || swallowedKeys_.remove(key->key());
+    }
+    if (key->isAutoRepeat() || guarding()) {
+        swallowedKeys_.insert(key->key());
+        return true;
+    }
+    return false;
+}
+
+void ResultMessage::done(int result)
+{
+    if (filtering_) {
+        qApp->removeEventFilter(this);
+        filtering_ = false;
+    }
+    QMessageBox::done(result);
+    // Typing goes on in the game window. Without a window manager nobody else hands the keyboard
+    // back to it, and some managers give it to whichever other window is on top.
+    if (QWidget* owner = parentWidget())
+        owner->activateWindow();
+}
+
+} // namespace tapspire
