@@ -57,6 +57,7 @@ void ResultMessage::showEvent(QShowEvent* event)
         WindowPlacement::centreOver(*this, *owner);
     shownAt_ = ticks_.GetTickCount();
     swallowedKeys_.clear();
+    lastReleaseAt_.clear();
     if (!filtering_) {
         // Keys go to whichever of the box's widgets has the focus, the text included.
         qApp->installEventFilter(this);
@@ -82,10 +83,16 @@ bool ResultMessage::eventFilter(QObject* watched, QEvent* event)
     if (!dismisses(key->key()))
         return false;
     if (type == QEvent::KeyRelease) {
+        if (!key->isAutoRepeat())
+            lastReleaseAt_.insert(key->key(), key->timestamp());
         // A space press presses OK on its release; a swallowed press has no release either.
         return key->isAutoRepeat() || swallowedKeys_.remove(key->key());
     }
-    if (key->isAutoRepeat() || guarding()) {
+    // X11 repeats a held key as a release and a press with one timestamp. Qt marks the pair as
+    // a repeat only when the press is already queued behind the release, which under load it
+    // may not be yet.
+    const bool repeatQtMissed = key->timestamp() != 0 && lastReleaseAt_.value(key->key()) == key->timestamp();
+    if (key->isAutoRepeat() || repeatQtMissed || guarding()) {
         swallowedKeys_.insert(key->key());
         return true;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMessageBox>
 #include <QSet>
 
@@ -43,6 +44,7 @@ private:
     std::int32_t shownAt_ = 0;
     bool filtering_ = false;
     QSet<int> swallowedKeys_;
+    QHash<int, quint64> lastReleaseAt_;
 };
 
 } // namespace tapspire

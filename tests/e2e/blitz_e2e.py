@@ -38,10 +38,15 @@ PROMPT, TYPED, FEEDBACK, SCORE = "Prompt", "Typed text", "Feedback", "Score"
 # Filled from the command line by main().
 BINARY = None
 CLOSE_HELPER = None
+BELL_HELPER = None
 OUT_DIR = None
 
 # Every session not yet closed, for the SIGTERM handler.
 _SESSIONS = []
+
+# The result message ignores a dismissing key for half a second after it appears; a little more
+# lets a key sent after this wait be the player's deliberate one.
+RESULT_GUARD = 0.6
 
 # Generous bounds for liveness waits; a healthy run needs a small fraction of them.
 DEFAULT_WAIT = 15.0
@@ -128,7 +133,8 @@ class App:
     def _attach(self):
         self.window = wait_until(self._single_visible_window, "the main window to be mapped",
                                  describe=self.stderr)
-        self.focus()
+        # The program takes the keyboard itself, as it must without a window manager.
+        wait_until(self.has_keyboard, "the main window to take the keyboard", describe=self.stderr)
         self.accessible = wait_until(self._find_accessible, "the program on the accessibility bus",
                                      describe=self.stderr)
         wait_until(self._find_labels, "the four labels on the accessibility bus")
@@ -316,17 +322,19 @@ class App:
             self.key("Return")
         return self.wait_result_dialog()
 
-    def focus(self):
-        """Gives the main window the keyboard focus, as a window manager would."""
-        self.session.xdotool("windowfocus", "--sync", self.window)
+    def has_keyboard(self):
+        """Whether the X server sends the keyboard to the main window."""
+        return self.session.xdotool("getwindowfocus", check=False) == self.window
 
     def dismiss_result(self, score):
-        """Presses OK on the result message and waits for the idle screen."""
+        """Presses OK on the result message once it may be dismissed, and waits for the idle screen.
+
+        The program must hand the keyboard back to its main window by itself."""
+        time.sleep(RESULT_GUARD)
         self.key("Return")
         self.wait_no_result_dialog()
         self.wait_idle(score)
-        # With no window manager nobody hands the focus back once the message has gone.
-        self.focus()
+        wait_until(self.has_keyboard, "the main window to have the keyboard back")
 
     def request_close(self, window=None):
         """Sends WM_DELETE_WINDOW, as a window manager does when the close button is pressed."""
@@ -467,6 +475,22 @@ class Session:
             raise
         return app
 
+    def watch_bell(self):
+        """Starts listening for the X server's bell; returns a function counting the bells so far."""
+        proc = self._spawn([BELL_HELPER], stdout=subprocess.PIPE)
+        ready = proc.stdout.readline()
+        if ready.strip() != b"ready":
+            raise RuntimeError(f"the bell watcher did not start: {ready!r}")
+        os.set_blocking(proc.stdout.fileno(), False)
+        seen = []
+
+        def bells():
+            chunk = proc.stdout.read()
+            if chunk:
+                seen.extend(line for line in chunk.decode().splitlines() if line.startswith("bell"))
+            return len(seen)
+        return bells
+
     def close(self):
         for app in self.apps:
             app.stop()
@@ -547,7 +571,7 @@ def xprop_value(env, *args):
                           timeout=DEFAULT_WAIT, check=False)
     if done.returncode != 0:
         return None
-    match = re.match(r"[^(:]*(?:\([^)]*\))?(?: =|:) (.*)", done.stdout.strip(), re.DOTALL)
+    match = re.match(r"[^(:]*(?:\([^)]*\))?(?: =|:)\s+(.*)", done.stdout.strip(), re.DOTALL)
     return match.group(1).strip() if match else None
 
 
@@ -573,14 +597,16 @@ class SessionTestCase(unittest.TestCase):
 
 def main():
     """Parses the paths CMake passes, then runs the unittest cases of the calling script."""
-    global BINARY, CLOSE_HELPER, OUT_DIR  # pylint: disable=global-statement
+    global BINARY, CLOSE_HELPER, BELL_HELPER, OUT_DIR  # pylint: disable=global-statement
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--close-helper")
+    parser.add_argument("--bell-helper")
     parser.add_argument("--out", default=os.getcwd())
     args, rest = parser.parse_known_args()
     BINARY = os.path.abspath(args.binary)
     CLOSE_HELPER = args.close_helper and os.path.abspath(args.close_helper)
+    BELL_HELPER = args.bell_helper and os.path.abspath(args.bell_helper)
     OUT_DIR = os.path.abspath(args.out)
     signal.signal(signal.SIGTERM, _end_on_sigterm)
     # PyGObject's importer warns on every import under unittest's default warning filter.
