@@ -380,6 +380,9 @@ class App:
 class Session:
     """A private X server, session bus and accessibility bus for one test script."""
 
+    PLATFORM = "xcb"
+    APP = App
+
     def __init__(self):
         self.procs = []
         self.apps = []
@@ -417,7 +420,9 @@ class Session:
             raise RuntimeError("Xvfb did not report a display number")
         self.display = f":{number}"
         self.env["DISPLAY"] = self.display
+        self._start_buses()
 
+    def _start_buses(self):
         read_end, write_end = os.pipe()
         self._spawn(["dbus-daemon", "--session", "--nofork", "--nosyslog",
                      f"--print-address={write_end}"], pass_fds=(write_end,))
@@ -430,7 +435,8 @@ class Session:
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         # pyatspi finds its buses through this process's environment when first imported.
         for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
-            os.environ[key] = self.env[key]
+            if key in self.env:
+                os.environ[key] = self.env[key]
         wait_until(self._a11y_bus_ready, "the accessibility bus")
         import pyatspi  # pylint: disable=import-outside-toplevel
         self.pyatspi = pyatspi
@@ -460,13 +466,13 @@ class Session:
 
     def launch(self):
         """Starts tapspire-blitz and waits until its window can be driven and read."""
-        env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = dict(self.env, QT_QPA_PLATFORM=self.PLATFORM, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         stderr_path = os.path.join(self.runtime_dir, f"app-{len(self.apps)}.stderr")
         with open(stderr_path, "wb") as stderr:
             proc = subprocess.Popen([BINARY], env=env, stdin=subprocess.DEVNULL,
                                     stdout=subprocess.DEVNULL, stderr=stderr,
                                     start_new_session=True)
-        app = App(self, proc, stderr_path)
+        app = self.APP(self, proc, stderr_path)
         self.apps.append(app)
         try:
             app._attach()  # pylint: disable=protected-access
@@ -575,11 +581,199 @@ def xprop_value(env, *args):
     return match.group(1).strip() if match else None
 
 
+class WaylandApp(App):
+    """tapspire-blitz running natively on a Wayland compositor, typed at through wtype."""
+
+    _TYPED = {"Return": "\n", "space": " ", "BackSpace": "\b"}
+
+    def _attach(self):
+        self.accessible = wait_until(self._find_accessible, "the program on the accessibility bus",
+                                     describe=self.stderr)
+        wait_until(self._find_labels, "the four labels on the accessibility bus")
+        wait_until(self.has_keyboard, "the main window to take the keyboard", describe=self.stderr)
+
+    def has_keyboard(self):
+        """Whether the main window is the active one, as the program tells AT-SPI."""
+        self.accessible.clear_cache()
+        for i in range(self.accessible.childCount):
+            top = self.accessible.getChildAtIndex(i)
+            if top is not None and top.name == CAPTION and top.getRoleName() not in ("dialog", "alert"):
+                return top.getState().contains(self.session.pyatspi.STATE_ACTIVE)
+        return False
+
+    def menu_showing(self):
+        for node in self.walk(self.accessible):
+            if node.getRoleName() == "menu item" and node.name.startswith("ｽﾀｰﾄ"):
+                node.clear_cache()
+                return node.getState().contains(self.session.pyatspi.STATE_SHOWING)
+        return False
+
+    def menu(self, item_key):
+        """Opens the game menu with Alt+G and, once a player would see it, picks an item."""
+        self.key("alt+g")
+        wait_until(self.menu_showing, "the game menu to open")
+        self.key(item_key)
+
+    def visible_windows(self):
+        return self.session.windows_of(self.pid)
+
+    def key(self, *keys):
+        for name in keys:
+            if len(name) == 1 or name in self._TYPED:
+                self.session.type_text(self._TYPED.get(name, name))
+            else:
+                self.session.press_combination(name)
+
+    def send(self, text):
+        self.session.type_text(text)
+
+    def screenshot(self, name):
+        path = os.path.join(OUT_DIR, name)
+        subprocess.run(["grim", path], check=True, timeout=60, env=self.session.env)
+        return path
+
+
+class WaylandSession(Session):
+    """A headless sway with its own session and accessibility buses, and one long-lived wtype.
+
+    sway refuses to run as root; main(unprivileged=True) runs the script as another user."""
+
+    PLATFORM = "wayland"
+    APP = WaylandApp
+
+    def _start(self):
+        self.env["HOME"] = self.runtime_dir
+        self._start_buses()
+        config = os.path.join(self.runtime_dir, "sway.conf")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write("output HEADLESS-1 resolution 1024x768\n")
+        self.env.update(WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        stderr_path = os.path.join(self.runtime_dir, "sway.stderr")
+        with open(stderr_path, "wb") as stderr:
+            self.compositor = self._spawn(["sway", "-c", config], stderr=stderr)
+
+        def sockets():
+            if self.compositor.poll() is not None:
+                with open(stderr_path, encoding="utf-8", errors="replace") as f:
+                    raise AssertionError(f"sway ended with status {self.compositor.returncode}:\n{f.read()}")
+            names = os.listdir(self.runtime_dir)
+            display = [n for n in names if re.fullmatch(r"wayland-\d+", n)]
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            return (display[0], ipc[0]) if display and ipc else None
+        display, ipc = wait_until(sockets, "sway's sockets")
+        self.env["WAYLAND_DISPLAY"] = display
+        self.env["SWAYSOCK"] = os.path.join(self.runtime_dir, ipc)
+        # A keyboard that stays plugged in, so the seat has one and the program gets keyboard focus.
+        # (wtype reading stdin types in batches of 100 characters, so it cannot do the typing.)
+        self._spawn(["wtype", "-"], stdin=subprocess.PIPE)
+        self.sound_file = os.path.join(self.runtime_dir, "sound.raw")
+        # The sound theme's player writes what it plays here instead of to a sound card.
+        with open(os.path.join(self.runtime_dir, ".asoundrc"), "w", encoding="utf-8") as f:
+            f.write(f'pcm.!default {{ type file slave.pcm "null" file "{self.sound_file}" format "raw" }}\n')
+
+    _KEY_NAMES = {"\n": "Return", "\b": "BackSpace"}
+
+    def type_text(self, text):
+        """Types text in one go through one virtual keyboard, so no key of it can be lost."""
+        args, run = [], ""
+        for ch in text:
+            if ch in self._KEY_NAMES:
+                args += ([run] if run else []) + ["-k", self._KEY_NAMES[ch]]
+                run = ""
+            else:
+                run += ch
+        args += [run] if run else []
+        if args:
+            subprocess.run(["wtype", *args], env=self.env, check=True, timeout=DEFAULT_WAIT)
+
+    def press_combination(self, name):
+        """Presses a key by its name, with modifiers joined by '+' ("alt+g", "Escape", "alt")."""
+        *modifiers, key = name.split("+")
+        if key in ("alt", "ctrl", "shift", "logo"):
+            modifiers, key = modifiers + [key], None
+        args = [arg for m in modifiers for arg in ("-M", m)]
+        if key is not None:
+            args += ["-k", key]
+        args += [arg for m in reversed(modifiers) for arg in ("-m", m)]
+        subprocess.run(["wtype", *args], env=self.env, check=True, timeout=DEFAULT_WAIT)
+
+    def windows_of(self, pid):
+        """Titles of the program's mapped windows, as sway has them."""
+        import json  # pylint: disable=import-outside-toplevel
+        tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree"], env=self.env, capture_output=True,
+                                         text=True, check=True, timeout=DEFAULT_WAIT).stdout)
+        found, stack = [], [tree]
+        while stack:
+            node = stack.pop()
+            if node.get("pid") == pid and node.get("visible"):
+                found.append(node.get("name"))
+            stack.extend(node.get("nodes", []) + node.get("floating_nodes", []))
+        return found
+
+    def sound_played(self):
+        """Bytes of sound the last sound played left in the file (each sound starts it afresh)."""
+        return os.path.getsize(self.sound_file) if os.path.exists(self.sound_file) else 0
+
+    def forget_sound(self):
+        if os.path.exists(self.sound_file):
+            os.remove(self.sound_file)
+
+
+UNPRIVILEGED_USER = "tapspire-e2e"
+_CHILDREN = []
+
+
+def _unprivileged_account():
+    import pwd  # pylint: disable=import-outside-toplevel
+    try:
+        return pwd.getpwnam(UNPRIVILEGED_USER)
+    except KeyError:
+        pass
+    made = subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
+                           "--shell", "/usr/sbin/nologin", UNPRIVILEGED_USER],
+                          capture_output=True, check=False, timeout=60)
+    try:
+        return pwd.getpwnam(UNPRIVILEGED_USER)
+    except KeyError:
+        print(f"could not add {UNPRIVILEGED_USER} ({made.stderr.decode().strip()}); using nobody",
+              file=sys.stderr)
+        return pwd.getpwnam("nobody")
+
+
+def _rerun_unprivileged(script, rest):
+    """Runs the calling script again as an unprivileged user, on copies it can read."""
+    account = _unprivileged_account()
+    workdir = tempfile.mkdtemp(prefix="tapspire-e2e-user-")
+    try:
+        os.chmod(workdir, 0o755)
+        copies = {}
+        for path in (BINARY, script, os.path.abspath(__file__)):
+            copies[path] = shutil.copy2(path, workdir)
+            os.chmod(copies[path], 0o755)
+        out = os.path.join(workdir, "out")
+        os.mkdir(out)
+        os.chown(out, account.pw_uid, account.pw_gid)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": os.environ.get("LANG", "C.UTF-8"),
+               "HOME": workdir}
+        proc = subprocess.Popen([sys.executable, "-B", copies[script], "--binary", copies[BINARY], "--out", out,
+                                 *rest], env=env, cwd=workdir, user=account.pw_uid, group=account.pw_gid,
+                                extra_groups=[], start_new_session=True)
+        _CHILDREN.append(proc)
+        status = proc.wait()
+        for name in os.listdir(out):
+            shutil.copy(os.path.join(out, name), OUT_DIR)
+        return status
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
 def _end_on_sigterm(signum, _frame):
     # unittest would record an exception raised here as one test's error and go on with the
     # next, so the sessions are ended here and the script leaves at once.
     for session in list(_SESSIONS):
         session.close()
+    for child in _CHILDREN:
+        _end_group(child)
     os._exit(128 + signum)
 
 
@@ -595,8 +789,10 @@ class SessionTestCase(unittest.TestCase):
         cls.session.close()
 
 
-def main():
-    """Parses the paths CMake passes, then runs the unittest cases of the calling script."""
+def main(unprivileged=False):
+    """Parses the paths CMake passes, then runs the unittest cases of the calling script.
+
+    With unprivileged set, a run as root hands the script over to an unprivileged user."""
     global BINARY, CLOSE_HELPER, BELL_HELPER, OUT_DIR  # pylint: disable=global-statement
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
@@ -609,6 +805,8 @@ def main():
     BELL_HELPER = args.bell_helper and os.path.abspath(args.bell_helper)
     OUT_DIR = os.path.abspath(args.out)
     signal.signal(signal.SIGTERM, _end_on_sigterm)
+    if unprivileged and os.geteuid() == 0:
+        sys.exit(_rerun_unprivileged(os.path.abspath(sys.argv[0]), rest))
     # PyGObject's importer warns on every import under unittest's default warning filter.
     warnings.filterwarnings("ignore", category=ImportWarning)
     unittest.main(module="__main__", argv=[sys.argv[0], "-v", *rest], warnings=False)
