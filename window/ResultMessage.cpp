@@ -3,22 +3,15 @@
 #include "TickSource.h"
 #include "WindowPlacement.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QWindow>
 
 namespace tapspire {
 
 namespace {
-
-// A held key starts repeating 500 ms (most desktops) to 660 ms (the X server's default) after
-// it went down, and repeats are ignored anyway; a double press comes within a double-click time
-// (400-500 ms by default). Half a second covers the second press of a double Enter and the
-// bounce of a hurried one, and is shorter than the time a player needs to see that the message
-// appeared and decide to close it.
-constexpr int kGuardMilliseconds = 500;
-static_assert(kGuardMilliseconds >= 400 && kGuardMilliseconds <= 660,
-              "the guard spans a double press but no longer than a key takes to start repeating");
 
 bool dismisses(int key)
 {
@@ -26,8 +19,6 @@ bool dismisses(int key)
 }
 
 } // namespace
-
-const int ResultMessage::kGuardMs = kGuardMilliseconds;
 
 ResultMessage::ResultMessage(const QString& text, const QString& title, const TickSource& ticks, QWidget* owner,
                              int guardMs)
@@ -42,6 +33,19 @@ ResultMessage::ResultMessage(const QString& text, const QString& title, const Ti
     setDefaultButton(QMessageBox::Ok);
     setEscapeButton(QMessageBox::Ok);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Qt lets text selectable by keyboard take the focus by a click only; a keyboard player
+    // reaches it with Tab.
+    if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setFocusPolicy(Qt::StrongFocus);
+    // OK closes the box without passing through done(); buttonClicked comes before it goes.
+    connect(this, &QMessageBox::buttonClicked, this, &ResultMessage::handKeyboardToOwner);
+    connect(this, &QDialog::finished, this, [this] {
+        if (filtering_) {
+            qApp->removeEventFilter(this);
+            filtering_ = false;
+        }
+        handKeyboardToOwner();
+    });
 }
 
 ResultMessage::~ResultMessage()
@@ -101,15 +105,22 @@ bool ResultMessage::eventFilter(QObject* watched, QEvent* event)
 
 void ResultMessage::done(int result)
 {
-    if (filtering_) {
-        qApp->removeEventFilter(this);
-        filtering_ = false;
-    }
+    handKeyboardToOwner();
     QMessageBox::done(result);
+}
+
+void ResultMessage::handKeyboardToOwner()
+{
     // Typing goes on in the game window. Without a window manager nobody else hands the keyboard
-    // back to it, and some managers give it to whichever other window is on top.
-    if (QWidget* owner = parentWidget())
-        owner->activateWindow();
+    // back to it, and some managers give it to whichever other window is on top. It is asked for
+    // before the message goes, as the X server drops a focus request older than the focus change
+    // that closing the focused message makes, and again after, as a manager sends a request for
+    // a window under a modal message to the message. QWidget::activateWindow() would ask neither
+    // time: it takes a window whose message has the focus for active already.
+    if (QWidget* owner = parentWidget()) {
+        if (QWindow* window = owner->window()->windowHandle())
+            window->requestActivate();
+    }
 }
 
 } // namespace tapspire

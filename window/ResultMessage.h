@@ -19,8 +19,14 @@ class ResultMessage final : public QMessageBox {
     Q_OBJECT
 
 public:
-    // The guard a player gets: see the definition.
-    static const int kGuardMs;
+    // A held key starts repeating 500 ms (most desktops) to 660 ms (the X server's default)
+    // after it went down, and repeats are ignored anyway; a double press comes within a
+    // double-click time (400-500 ms by default). Half a second covers the second press of a
+    // double Enter and the bounce of a hurried one, and is shorter than a player needs to see
+    // that the message appeared and decide to close it.
+    static constexpr int kGuardMs = 500;
+    static_assert(kGuardMs >= 400 && kGuardMs <= 660,
+                  "the guard spans a double press but no longer than a key takes to start repeating");
 
     // `text` breaks its line at a carriage return. `ticks` times the guard.
     ResultMessage(const QString& text, const QString& title, const TickSource& ticks, QWidget* owner,
@@ -38,6 +44,7 @@ protected:
 
 private:
     bool guarding() const;
+    void handKeyboardToOwner();
 
     const TickSource& ticks_;
     const int guardMs_;
