@@ -3,13 +3,13 @@
 #include "X11Desktop.h"
 
 #include <QGuiApplication>
+#include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
 #include <QScreen>
 #include <QWidget>
 
 #include <chrono>
-#include <cmath>
 
 namespace tapspire {
 
@@ -24,16 +24,20 @@ bool compositorPlaces()
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-// The frame around a window: on X11 as its window manager draws it (asked for before the
-// window is mapped, so it appears in its place at once and never jumps), elsewhere as Qt knows it.
-QMargins frameOf(QWidget& window)
+// The frame around a window in device-independent pixels: on X11 as its window manager draws it
+// (asked for before the window is mapped, so it appears in its place at once and never jumps),
+// elsewhere as Qt knows it.
+QMarginsF frameOf(QWidget& window)
 {
-    if (const auto desktop = X11Desktop::current())
-        return desktop->frameExtents(window, kFrameAnswerWait).value_or(QMargins());
+    if (const auto desktop = X11Desktop::current()) {
+        // The window manager counts device pixels.
+        const QMargins device = desktop->frameExtents(window, kFrameAnswerWait).value_or(QMargins());
+        return QMarginsF(device) / window.devicePixelRatioF();
+    }
     const QRect inner = window.geometry();
     const QRect outer = window.frameGeometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    return QMarginsF(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                     outer.bottom() - inner.bottom());
 }
 
 QPointF exactCentre(const QRect& rect)
@@ -62,13 +66,13 @@ void WindowPlacement::centreFrameAt(QWidget& window, const QPointF& centre)
 {
     // The native window must exist before its frame can be asked for.
     window.winId();
-    const QMargins frame = frameOf(window);
-    const QSize outer = window.size().grownBy(frame);
-    const QPoint frameTopLeft(static_cast<int>(std::lround(centre.x() - outer.width() / 2.0)),
-                              static_cast<int>(std::lround(centre.y() - outer.height() / 2.0)));
+    const QMarginsF frame = frameOf(window);
+    const QSizeF outer = QSizeF(window.size()).grownBy(frame);
+    const QPointF inside = centre - QPointF(outer.width() / 2, outer.height() / 2)
+                           + QPointF(frame.left(), frame.top());
     // Placed by its inside: before the first map Qt knows no frame and would take a position
     // given for the frame as the inside's.
-    window.setGeometry(QRect(frameTopLeft + QPoint(frame.left(), frame.top()), window.size()));
+    window.setGeometry(QRect(inside.toPoint(), window.size()));
 }
 
 } // namespace tapspire

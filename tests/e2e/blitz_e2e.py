@@ -188,7 +188,8 @@ class App:
                                  f"stderr:\n{self.stderr()}")
 
     def visible_windows(self):
-        out = self.session.xdotool("search", "--onlyvisible", "--pid", str(self.pid),
+        # Without --all, xdotool lists windows that meet any one of the conditions.
+        out = self.session.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.pid),
                                    "--name", f"^{CAPTION}$", check=False)
         return out.split()
 
@@ -464,9 +465,9 @@ class Session:
             raise AssertionError(f"xdotool {' '.join(args[:6])} failed: {done.stderr.strip()}")
         return done.stdout.strip()
 
-    def launch(self):
+    def launch(self, **extra_env):
         """Starts tapspire-blitz and waits until its window can be driven and read."""
-        env = dict(self.env, QT_QPA_PLATFORM=self.PLATFORM, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = dict(self.env, QT_QPA_PLATFORM=self.PLATFORM, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra_env)
         stderr_path = os.path.join(self.runtime_dir, f"app-{len(self.apps)}.stderr")
         with open(stderr_path, "wb") as stderr:
             proc = subprocess.Popen([BINARY], env=env, stdin=subprocess.DEVNULL,

@@ -49,8 +49,8 @@ class UnderWindowManager:
         self.app = self.session.launch()
         self.addCleanup(self.app.stop)
 
-    def play_to_last_prompt(self):
-        app = self.app
+    def play_to_last_prompt(self, app=None):
+        app = app or self.app
         app.start_game()
         for index in range(len(PROMPTS) - 1):
             app.wait_text(PROMPT, PROMPTS[index])
@@ -81,17 +81,28 @@ class UnderWindowManager:
             seen.add(app.frame_geometry())
         self.assertEqual(len(seen), 1, f"the window moved after it appeared: {sorted(seen)}")
         frame = seen.pop()
-        dx, dy = (c - s for c, s in zip(centre(frame), SCREEN_CENTRE))
-        self.assertLessEqual(max(abs(dx), abs(dy)), CENTRING_TOLERANCE,
-                             f"frame {frame} is off the screen's centre by ({dx}, {dy})")
+        self.assert_frame_centred(frame)
         # The window manager framed the window where the program asked before it was mapped.
         x, y, _, _ = app.window_geometry()
         hints = e2e.xprop_value(self.session.env, "-id", app.window, "WM_NORMAL_HINTS") or ""
         self.assertIn(f"user specified location: {x}, {y}", hints)
 
     def test_result_message_appears_centred_over_the_game_window(self):
-        app = self.app
-        self.play_to_last_prompt()
+        self.assert_result_centred(self.app)
+
+    def test_at_double_scale_window_and_result_message_are_centred_too(self):
+        app = self.session.launch(QT_SCALE_FACTOR="2")
+        self.addCleanup(app.stop)
+        self.assert_frame_centred(app.frame_geometry())
+        self.assert_result_centred(app)
+
+    def assert_frame_centred(self, frame):
+        dx, dy = (c - s for c, s in zip(centre(frame), SCREEN_CENTRE))
+        self.assertLessEqual(max(abs(dx), abs(dy)), CENTRING_TOLERANCE,
+                             f"frame {frame} is off the screen's centre by ({dx}, {dy})")
+
+    def assert_result_centred(self, app):
+        self.play_to_last_prompt(app)
         app.key("Return")
         app.wait_result_dialog()
         box = e2e.wait_until(app.result_window, "the result message's window")

@@ -5,6 +5,7 @@ sway refuses to run as root, so a run as root goes on as an unprivileged user.
 
 import os
 import signal
+import subprocess
 import sys
 import time
 
@@ -63,9 +64,9 @@ class NativeWayland(e2e.SessionTestCase):
     def test_compositor_close_and_sigterm_end_the_program_with_status_0(self):
         app = self.app
         app.start_game()
-        subprocess_env = self.session.env
-        e2e.subprocess.run(["swaymsg", f"[pid={app.pid}]", "kill"], env=subprocess_env, check=True,
-                           capture_output=True, timeout=e2e.DEFAULT_WAIT)
+        # What the compositor does when the player closes the window.
+        subprocess.run(["swaymsg", f"[pid={app.pid}]", "kill"], env=self.session.env, check=True,
+                       capture_output=True, timeout=e2e.DEFAULT_WAIT)
         status, _ = app.wait_exit()
         self.assertEqual(status, 0, app.stderr())
 
