@@ -36,6 +36,9 @@ class UnderWindowManager:
     WM = None
     # Whether the manager draws a minimise box whatever the window asks for.
     FORCES_MINIMISE = False
+    # Whether the manager still cycles to a window that skips the taskbar with Alt+Tab; only
+    # there does the window ask to skip it.
+    SKIPS_TASKBAR = False
 
     @classmethod
     def setUpClass(cls):
@@ -169,6 +172,10 @@ class UnderWindowManager:
 
     # --- 5. reachability ------------------------------------------------------------------
 
+    def test_window_skips_the_taskbar_only_where_alt_tab_still_reaches_it(self):
+        state = e2e.xprop_value(self.session.env, "-id", self.app.window, "_NET_WM_STATE") or ""
+        self.assertEqual("_NET_WM_STATE_SKIP_TASKBAR" in state, self.SKIPS_TASKBAR, state)
+
     def test_alt_tab_from_another_window_returns_the_keyboard_to_the_game(self):
         app = self.app
         app.start_game()
@@ -209,6 +216,7 @@ class UnderWindowManager:
 class Openbox(UnderWindowManager, unittest.TestCase):
     WM = "openbox"
     FORCES_MINIMISE = True
+    SKIPS_TASKBAR = True
 
 
 class Metacity(UnderWindowManager, unittest.TestCase):
