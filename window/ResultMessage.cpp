@@ -20,13 +20,11 @@ bool dismisses(int key)
 
 } // namespace
 
-ResultMessage::ResultMessage(const QString& text, const QString& title, const TickSource& ticks, QWidget* owner,
-                             int guardMs)
+ResultMessage::ResultMessage(const QString& text, const QString& title, const TickSource& ticks, QWidget* owner)
     // A message box label draws a lone carriage return as a space; the line break is meant.
     : QMessageBox(QMessageBox::NoIcon, title, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')),
                   QMessageBox::Ok, owner)
     , ticks_(ticks)
-    , guardMs_(guardMs)
 {
     setObjectName(QStringLiteral("resultMessage"));
     setTextFormat(Qt::PlainText);
@@ -72,7 +70,7 @@ void ResultMessage::showEvent(QShowEvent* event)
 bool ResultMessage::guarding() const
 {
     const auto elapsed = static_cast<std::uint32_t>(ticks_.GetTickCount()) - static_cast<std::uint32_t>(shownAt_);
-    return elapsed < static_cast<std::uint32_t>(guardMs_);
+    return elapsed < static_cast<std::uint32_t>(kGuardMs);
 }
 
 bool ResultMessage::eventFilter(QObject* watched, QEvent* event)

@@ -29,8 +29,7 @@ public:
                   "the guard spans a double press but no longer than a key takes to start repeating");
 
     // `text` breaks its line at a carriage return. `ticks` times the guard.
-    ResultMessage(const QString& text, const QString& title, const TickSource& ticks, QWidget* owner,
-                  int guardMs = kGuardMs);
+    ResultMessage(const QString& text, const QString& title, const TickSource& ticks, QWidget* owner);
     ~ResultMessage() override;
 
     ResultMessage(const ResultMessage&) = delete;
@@ -47,7 +46,6 @@ private:
     void handKeyboardToOwner();
 
     const TickSource& ticks_;
-    const int guardMs_;
     std::int32_t shownAt_ = 0;
     bool filtering_ = false;
     QSet<int> swallowedKeys_;
