@@ -1,6 +1,9 @@
 #include "Form1.h"
 
+#include "KeyRouter.h"
+#include "ResultMessage.h"
 #include "TaskbarHint.h"
+#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -9,12 +12,9 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -149,30 +149,11 @@ void fitFont(QLabel* label, QFont font, const QString& widest, int room)
     label->setText(shown);
 }
 
-int keyAsciiFor(const QKeyEvent& event)
-{
-    constexpr int kNoCharacter = -1;
-    if (event.modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
-        return kNoCharacter;
-    switch (event.key()) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    default:
-        break;
-    }
-    const QString text = event.text();
-    if (text.size() != 1)
-        return kNoCharacter;
-    return text.front().unicode();
-}
-
 } // namespace
 
 Form1::Form1(const TickSource& ticks, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , ticks_(ticks)
     , game_(*this, ticks)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -194,9 +175,9 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     hr->setObjectName(QStringLiteral("hr"));
     mnuExit_ = mnuGame_->addAction(QStringLiteral("終了(&X)"));
     mnuExit_->setObjectName(QStringLiteral("mnuExit"));
-    mnuGame_->installEventFilter(this);
     connect(mnuStart_, &QAction::triggered, this, &Form1::mnuStart_Click);
     connect(mnuExit_, &QAction::triggered, this, &Form1::mnuExit_Click);
+    new KeyRouter(*this, *menuBar_, [this](std::uint16_t KeyAscii) { game_.Form_KeyPress(KeyAscii); });
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
@@ -251,11 +232,7 @@ void Form1::showCentered()
     // The native window must exist before the hint is set and before the frame can be measured.
     winId();
     hideFromTaskbar(*this);
-    if (const QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    WindowPlacement::centreOnScreen(*this);
     show();
     activateWindow();
 }
@@ -317,38 +294,16 @@ void Form1::setCaption(std::string_view caption)
 
 void Form1::beep()
 {
-    QApplication::beep();
+    beeper_.beep();
 }
 
 void Form1::showResultMessage(std::string_view text, std::string_view title)
 {
-    QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    // A message box label draws a lone carriage return as a space; the line break is meant.
-    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())),
-                    shown, QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("resultMessage"));
-    box.setTextFormat(Qt::PlainText);
-    box.setEscapeButton(QMessageBox::Ok);
-
+    ResultMessage box(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                      QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())), ticks_, this);
     resultMessageOpen_ = true;
     box.exec();
     resultMessageOpen_ = false;
-    // Typing goes on in this window; without a window manager nothing would hand the focus back.
-    activateWindow();
-}
-
-void Form1::keyPressEvent(QKeyEvent* event)
-{
-    const int code = keyAsciiFor(*event);
-    if (code < 0) {
-        QWidget::keyPressEvent(event);
-        return;
-    }
-    auto KeyAscii = static_cast<std::uint16_t>(code);
-    game_.Form_KeyPress(KeyAscii);
-    event->accept();
 }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event)
@@ -359,17 +314,6 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
         timer1AwaitsFlashPaint_ = false;
         armTimer1();
         return false;
-    }
-    // Keys typed right behind a menu pick can still be queued for the menu after it has closed;
-    // a closed menu would act on its access keys (X quits) and drop the rest. They are the
-    // player's typing.
-    if (watched == mnuGame_ && !mnuGame_->isVisible()) {
-        if (event->type() == QEvent::ShortcutOverride)
-            return true;
-        if (event->type() == QEvent::KeyPress) {
-            keyPressEvent(static_cast<QKeyEvent*>(event));
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

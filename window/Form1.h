@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Beeper.h"
 #include "FormSurface.h"
 #include "GameState.h"
 
@@ -39,7 +40,6 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -63,6 +63,8 @@ private:
     bool timer1Enabled_ = false;
     bool timer1AwaitsFlashPaint_ = false;
     bool resultMessageOpen_ = false;
+    const TickSource& ticks_;
+    Beeper beeper_;
 
     GameState game_;
 };

@@ -38,10 +38,15 @@ PROMPT, TYPED, FEEDBACK, SCORE = "Prompt", "Typed text", "Feedback", "Score"
 # Filled from the command line by main().
 BINARY = None
 CLOSE_HELPER = None
+BELL_HELPER = None
 OUT_DIR = None
 
 # Every session not yet closed, for the SIGTERM handler.
 _SESSIONS = []
+
+# The result message ignores a dismissing key for half a second after it appears; a little more
+# lets a key sent after this wait be the player's deliberate one.
+RESULT_GUARD = 0.6
 
 # Generous bounds for liveness waits; a healthy run needs a small fraction of them.
 DEFAULT_WAIT = 15.0
@@ -128,7 +133,8 @@ class App:
     def _attach(self):
         self.window = wait_until(self._single_visible_window, "the main window to be mapped",
                                  describe=self.stderr)
-        self.focus()
+        # The program takes the keyboard itself, as it must without a window manager.
+        wait_until(self.has_keyboard, "the main window to take the keyboard", describe=self.stderr)
         self.accessible = wait_until(self._find_accessible, "the program on the accessibility bus",
                                      describe=self.stderr)
         wait_until(self._find_labels, "the four labels on the accessibility bus")
@@ -182,7 +188,8 @@ class App:
                                  f"stderr:\n{self.stderr()}")
 
     def visible_windows(self):
-        out = self.session.xdotool("search", "--onlyvisible", "--pid", str(self.pid),
+        # Without --all, xdotool lists windows that meet any one of the conditions.
+        out = self.session.xdotool("search", "--all", "--onlyvisible", "--pid", str(self.pid),
                                    "--name", f"^{CAPTION}$", check=False)
         return out.split()
 
@@ -256,12 +263,20 @@ class App:
 
     def window_geometry(self):
         """Screen rectangle (x, y, width, height) of the main window, as the X server has it."""
-        out = subprocess.run(["xwininfo", "-id", self.window], env=self.session.env,
-                             capture_output=True, text=True, check=True, timeout=DEFAULT_WAIT).stdout
-        fields = dict(re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s*(-?\d+)",
-                                 out, re.MULTILINE))
-        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
-                int(fields["Width"]), int(fields["Height"]))
+        return self.session.geometry_of(self.window)
+
+    def frame_geometry(self, window=None):
+        """Screen rectangle (x, y, width, height) of a window with the frame its window manager drew."""
+        window = window or self.window
+        x, y, width, height = self.session.geometry_of(window)
+        extents = xprop_value(self.session.env, "-id", window, "_NET_FRAME_EXTENTS")
+        left, right, top, bottom = (int(v) for v in extents.split(",")) if extents else (0, 0, 0, 0)
+        return x - left, y - top, width + left + right, height + top + bottom
+
+    def result_window(self):
+        """The X window of the shown result message, or None."""
+        others = [w for w in self.visible_windows() if w != self.window]
+        return others[0] if others else None
 
     def rss_kib(self):
         with open(f"/proc/{self.pid}/status") as f:
@@ -308,17 +323,19 @@ class App:
             self.key("Return")
         return self.wait_result_dialog()
 
-    def focus(self):
-        """Gives the main window the keyboard focus, as a window manager would."""
-        self.session.xdotool("windowfocus", "--sync", self.window)
+    def has_keyboard(self):
+        """Whether the X server sends the keyboard to the main window."""
+        return self.session.xdotool("getwindowfocus", check=False) == self.window
 
     def dismiss_result(self, score):
-        """Presses OK on the result message and waits for the idle screen."""
+        """Presses OK on the result message once it may be dismissed, and waits for the idle screen.
+
+        The program must hand the keyboard back to its main window by itself."""
+        time.sleep(RESULT_GUARD)
         self.key("Return")
         self.wait_no_result_dialog()
         self.wait_idle(score)
-        # With no window manager nobody hands the focus back once the message has gone.
-        self.focus()
+        wait_until(self.has_keyboard, "the main window to have the keyboard back")
 
     def request_close(self, window=None):
         """Sends WM_DELETE_WINDOW, as a window manager does when the close button is pressed."""
@@ -364,6 +381,9 @@ class App:
 class Session:
     """A private X server, session bus and accessibility bus for one test script."""
 
+    PLATFORM = "xcb"
+    APP = App
+
     def __init__(self):
         self.procs = []
         self.apps = []
@@ -401,7 +421,9 @@ class Session:
             raise RuntimeError("Xvfb did not report a display number")
         self.display = f":{number}"
         self.env["DISPLAY"] = self.display
+        self._start_buses()
 
+    def _start_buses(self):
         read_end, write_end = os.pipe()
         self._spawn(["dbus-daemon", "--session", "--nofork", "--nosyslog",
                      f"--print-address={write_end}"], pass_fds=(write_end,))
@@ -414,7 +436,8 @@ class Session:
         self._spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
         # pyatspi finds its buses through this process's environment when first imported.
         for key in ("DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_RUNTIME_DIR"):
-            os.environ[key] = self.env[key]
+            if key in self.env:
+                os.environ[key] = self.env[key]
         wait_until(self._a11y_bus_ready, "the accessibility bus")
         import pyatspi  # pylint: disable=import-outside-toplevel
         self.pyatspi = pyatspi
@@ -426,6 +449,15 @@ class Session:
             env=self.env, capture_output=True, text=True, timeout=DEFAULT_WAIT, check=False)
         return probe.returncode == 0
 
+    def geometry_of(self, window):
+        """Screen rectangle (x, y, width, height) of a window's inside, as the X server has it."""
+        out = subprocess.run(["xwininfo", "-id", window], env=self.env,
+                             capture_output=True, text=True, check=True, timeout=DEFAULT_WAIT).stdout
+        fields = dict(re.findall(r"^\s*(Absolute upper-left X|Absolute upper-left Y|Width|Height):\s*(-?\d+)",
+                                 out, re.MULTILINE))
+        return (int(fields["Absolute upper-left X"]), int(fields["Absolute upper-left Y"]),
+                int(fields["Width"]), int(fields["Height"]))
+
     def xdotool(self, *args, check=True):
         done = subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
                               timeout=300, check=False)
@@ -433,15 +465,15 @@ class Session:
             raise AssertionError(f"xdotool {' '.join(args[:6])} failed: {done.stderr.strip()}")
         return done.stdout.strip()
 
-    def launch(self):
+    def launch(self, **extra_env):
         """Starts tapspire-blitz and waits until its window can be driven and read."""
-        env = dict(self.env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = dict(self.env, QT_QPA_PLATFORM=self.PLATFORM, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra_env)
         stderr_path = os.path.join(self.runtime_dir, f"app-{len(self.apps)}.stderr")
         with open(stderr_path, "wb") as stderr:
             proc = subprocess.Popen([BINARY], env=env, stdin=subprocess.DEVNULL,
                                     stdout=subprocess.DEVNULL, stderr=stderr,
                                     start_new_session=True)
-        app = App(self, proc, stderr_path)
+        app = self.APP(self, proc, stderr_path)
         self.apps.append(app)
         try:
             app._attach()  # pylint: disable=protected-access
@@ -449,6 +481,22 @@ class Session:
             app.stop()
             raise
         return app
+
+    def watch_bell(self):
+        """Starts listening for the X server's bell; returns a function counting the bells so far."""
+        proc = self._spawn([BELL_HELPER], stdout=subprocess.PIPE)
+        ready = proc.stdout.readline()
+        if ready.strip() != b"ready":
+            raise RuntimeError(f"the bell watcher did not start: {ready!r}")
+        os.set_blocking(proc.stdout.fileno(), False)
+        seen = []
+
+        def bells():
+            chunk = proc.stdout.read()
+            if chunk:
+                seen.extend(line for line in chunk.decode().splitlines() if line.startswith("bell"))
+            return len(seen)
+        return bells
 
     def close(self):
         for app in self.apps:
@@ -463,11 +511,270 @@ class Session:
             _SESSIONS.remove(self)
 
 
+# Each window manager as a desktop session would start it, minus what needs a session manager or
+# a GPU: the tests' X server has neither.
+WINDOW_MANAGERS = {
+    "openbox": ["openbox", "--sm-disable"],
+    "metacity": ["metacity", "--replace", "--compositor=none", "--sm-disable"],
+    "xfwm4": ["xfwm4", "--replace", "--compositor=off", "--sm-client-disable"],
+}
+
+
+class WmSession(Session):
+    """A Session with a real window manager managing its X server."""
+
+    def __init__(self, wm):
+        self.wm = wm
+        self.wm_proc = None
+        super().__init__()
+
+    def _start(self):
+        super()._start()
+        stderr_path = os.path.join(self.runtime_dir, f"{self.wm}.stderr")
+        with open(stderr_path, "wb") as stderr:
+            self.wm_proc = self._spawn(WINDOW_MANAGERS[self.wm], stderr=stderr)
+
+        def describe():
+            with open(stderr_path, encoding="utf-8", errors="replace") as f:
+                return f.read()[-2000:]
+        wait_until(self._wm_ready, f"{self.wm} to manage the screen", describe=describe)
+
+    def _wm_ready(self):
+        if self.wm_proc.poll() is not None:
+            raise AssertionError(f"{self.wm} ended with status {self.wm_proc.returncode}")
+        return self.wm_name() is not None
+
+    def root_property(self, name):
+        return xprop_value(self.env, "-root", name)
+
+    def wm_name(self):
+        """The _NET_WM_NAME the running window manager announces, or None before it has."""
+        check = self.root_property("_NET_SUPPORTING_WM_CHECK")
+        if not check:
+            return None
+        name = xprop_value(self.env, "-id", check.split()[-1], "_NET_WM_NAME")
+        return name.strip('"') if name else None
+
+    def active_window(self):
+        """The window the window manager says is active, as a decimal id string, or None."""
+        value = self.root_property("_NET_ACTIVE_WINDOW")
+        if not value:
+            return None
+        # xfwm4 writes a second, empty entry after the window.
+        number = int(value.split("#")[-1].split(",")[0], 16)
+        return str(number) if number else None
+
+    def start_xterm(self):
+        """Another application's window on the same screen, mapped and focused by the window manager."""
+        proc = self._spawn(["xterm", "-geometry", "60x10+20+20", "-title", "other-window"])
+        window = wait_until(lambda: self.xdotool("search", "--onlyvisible", "--pid", str(proc.pid),
+                                                 check=False).split()[:1], "xterm to be mapped")
+        return proc, window[0]
+
+
+def xprop_value(env, *args):
+    """The value part of one xprop property line, or None when the property is not set."""
+    done = subprocess.run(["xprop", *args], env=env, capture_output=True, text=True,
+                          timeout=DEFAULT_WAIT, check=False)
+    if done.returncode != 0:
+        return None
+    match = re.match(r"[^(:]*(?:\([^)]*\))?(?: =|:)\s+(.*)", done.stdout.strip(), re.DOTALL)
+    return match.group(1).strip() if match else None
+
+
+class WaylandApp(App):
+    """tapspire-blitz running natively on a Wayland compositor, typed at through wtype."""
+
+    _TYPED = {"Return": "\n", "space": " ", "BackSpace": "\b"}
+
+    def _attach(self):
+        self.accessible = wait_until(self._find_accessible, "the program on the accessibility bus",
+                                     describe=self.stderr)
+        wait_until(self._find_labels, "the four labels on the accessibility bus")
+        wait_until(self.has_keyboard, "the main window to take the keyboard", describe=self.stderr)
+
+    def has_keyboard(self):
+        """Whether the main window is the active one, as the program tells AT-SPI."""
+        self.accessible.clear_cache()
+        for i in range(self.accessible.childCount):
+            top = self.accessible.getChildAtIndex(i)
+            if top is not None and top.name == CAPTION and top.getRoleName() not in ("dialog", "alert"):
+                return top.getState().contains(self.session.pyatspi.STATE_ACTIVE)
+        return False
+
+    def menu_showing(self):
+        for node in self.walk(self.accessible):
+            if node.getRoleName() == "menu item" and node.name.startswith("ｽﾀｰﾄ"):
+                node.clear_cache()
+                return node.getState().contains(self.session.pyatspi.STATE_SHOWING)
+        return False
+
+    def menu(self, item_key):
+        """Opens the game menu with Alt+G and, once a player would see it, picks an item."""
+        self.key("alt+g")
+        wait_until(self.menu_showing, "the game menu to open")
+        self.key(item_key)
+
+    def visible_windows(self):
+        return self.session.windows_of(self.pid)
+
+    def key(self, *keys):
+        for name in keys:
+            if len(name) == 1 or name in self._TYPED:
+                self.session.type_text(self._TYPED.get(name, name))
+            else:
+                self.session.press_combination(name)
+
+    def send(self, text):
+        self.session.type_text(text)
+
+    def screenshot(self, name):
+        path = os.path.join(OUT_DIR, name)
+        subprocess.run(["grim", path], check=True, timeout=60, env=self.session.env)
+        return path
+
+
+class WaylandSession(Session):
+    """A headless sway with its own session and accessibility buses, and one long-lived wtype.
+
+    sway refuses to run as root; main(unprivileged=True) runs the script as another user."""
+
+    PLATFORM = "wayland"
+    APP = WaylandApp
+
+    def _start(self):
+        self.env["HOME"] = self.runtime_dir
+        self._start_buses()
+        config = os.path.join(self.runtime_dir, "sway.conf")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write("output HEADLESS-1 resolution 1024x768\n")
+        self.env.update(WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        stderr_path = os.path.join(self.runtime_dir, "sway.stderr")
+        with open(stderr_path, "wb") as stderr:
+            self.compositor = self._spawn(["sway", "-c", config], stderr=stderr)
+
+        def sockets():
+            if self.compositor.poll() is not None:
+                with open(stderr_path, encoding="utf-8", errors="replace") as f:
+                    raise AssertionError(f"sway ended with status {self.compositor.returncode}:\n{f.read()}")
+            names = os.listdir(self.runtime_dir)
+            display = [n for n in names if re.fullmatch(r"wayland-\d+", n)]
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            return (display[0], ipc[0]) if display and ipc else None
+        display, ipc = wait_until(sockets, "sway's sockets")
+        self.env["WAYLAND_DISPLAY"] = display
+        self.env["SWAYSOCK"] = os.path.join(self.runtime_dir, ipc)
+        # A keyboard that stays plugged in, so the seat has one and the program gets keyboard focus.
+        # (wtype reading stdin types in batches of 100 characters, so it cannot do the typing.)
+        self._spawn(["wtype", "-"], stdin=subprocess.PIPE)
+        self.sound_file = os.path.join(self.runtime_dir, "sound.raw")
+        # The sound theme's player writes what it plays here instead of to a sound card.
+        with open(os.path.join(self.runtime_dir, ".asoundrc"), "w", encoding="utf-8") as f:
+            f.write(f'pcm.!default {{ type file slave.pcm "null" file "{self.sound_file}" format "raw" }}\n')
+
+    _KEY_NAMES = {"\n": "Return", "\b": "BackSpace"}
+
+    def type_text(self, text):
+        """Types text in one go through one virtual keyboard, so no key of it can be lost."""
+        args, run = [], ""
+        for ch in text:
+            if ch in self._KEY_NAMES:
+                args += ([run] if run else []) + ["-k", self._KEY_NAMES[ch]]
+                run = ""
+            else:
+                run += ch
+        args += [run] if run else []
+        if args:
+            subprocess.run(["wtype", *args], env=self.env, check=True, timeout=DEFAULT_WAIT)
+
+    def press_combination(self, name):
+        """Presses a key by its name, with modifiers joined by '+' ("alt+g", "Escape", "alt")."""
+        *modifiers, key = name.split("+")
+        if key in ("alt", "ctrl", "shift", "logo"):
+            modifiers, key = modifiers + [key], None
+        args = [arg for m in modifiers for arg in ("-M", m)]
+        if key is not None:
+            args += ["-k", key]
+        args += [arg for m in reversed(modifiers) for arg in ("-m", m)]
+        subprocess.run(["wtype", *args], env=self.env, check=True, timeout=DEFAULT_WAIT)
+
+    def windows_of(self, pid):
+        """Titles of the program's mapped windows, as sway has them."""
+        import json  # pylint: disable=import-outside-toplevel
+        tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree"], env=self.env, capture_output=True,
+                                         text=True, check=True, timeout=DEFAULT_WAIT).stdout)
+        found, stack = [], [tree]
+        while stack:
+            node = stack.pop()
+            if node.get("pid") == pid and node.get("visible"):
+                found.append(node.get("name"))
+            stack.extend(node.get("nodes", []) + node.get("floating_nodes", []))
+        return found
+
+    def sound_played(self):
+        """Bytes of sound the last sound played left in the file (each sound starts it afresh)."""
+        return os.path.getsize(self.sound_file) if os.path.exists(self.sound_file) else 0
+
+    def forget_sound(self):
+        if os.path.exists(self.sound_file):
+            os.remove(self.sound_file)
+
+
+UNPRIVILEGED_USER = "tapspire-e2e"
+_CHILDREN = []
+
+
+def _unprivileged_account():
+    import pwd  # pylint: disable=import-outside-toplevel
+    try:
+        return pwd.getpwnam(UNPRIVILEGED_USER)
+    except KeyError:
+        pass
+    made = subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
+                           "--shell", "/usr/sbin/nologin", UNPRIVILEGED_USER],
+                          capture_output=True, check=False, timeout=60)
+    try:
+        return pwd.getpwnam(UNPRIVILEGED_USER)
+    except KeyError:
+        print(f"could not add {UNPRIVILEGED_USER} ({made.stderr.decode().strip()}); using nobody",
+              file=sys.stderr)
+        return pwd.getpwnam("nobody")
+
+
+def _rerun_unprivileged(script, rest):
+    """Runs the calling script again as an unprivileged user, on copies it can read."""
+    account = _unprivileged_account()
+    workdir = tempfile.mkdtemp(prefix="tapspire-e2e-user-")
+    try:
+        os.chmod(workdir, 0o755)
+        copies = {}
+        for path in (BINARY, script, os.path.abspath(__file__)):
+            copies[path] = shutil.copy2(path, workdir)
+            os.chmod(copies[path], 0o755)
+        out = os.path.join(workdir, "out")
+        os.mkdir(out)
+        os.chown(out, account.pw_uid, account.pw_gid)
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": os.environ.get("LANG", "C.UTF-8"),
+               "HOME": workdir}
+        proc = subprocess.Popen([sys.executable, "-B", copies[script], "--binary", copies[BINARY], "--out", out,
+                                 *rest], env=env, cwd=workdir, user=account.pw_uid, group=account.pw_gid,
+                                extra_groups=[], start_new_session=True)
+        _CHILDREN.append(proc)
+        status = proc.wait()
+        for name in os.listdir(out):
+            shutil.copy(os.path.join(out, name), OUT_DIR)
+        return status
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
 def _end_on_sigterm(signum, _frame):
     # unittest would record an exception raised here as one test's error and go on with the
     # next, so the sessions are ended here and the script leaves at once.
     for session in list(_SESSIONS):
         session.close()
+    for child in _CHILDREN:
+        _end_group(child)
     os._exit(128 + signum)
 
 
@@ -483,18 +790,24 @@ class SessionTestCase(unittest.TestCase):
         cls.session.close()
 
 
-def main():
-    """Parses the paths CMake passes, then runs the unittest cases of the calling script."""
-    global BINARY, CLOSE_HELPER, OUT_DIR  # pylint: disable=global-statement
+def main(unprivileged=False):
+    """Parses the paths CMake passes, then runs the unittest cases of the calling script.
+
+    With unprivileged set, a run as root hands the script over to an unprivileged user."""
+    global BINARY, CLOSE_HELPER, BELL_HELPER, OUT_DIR  # pylint: disable=global-statement
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--close-helper")
+    parser.add_argument("--bell-helper")
     parser.add_argument("--out", default=os.getcwd())
     args, rest = parser.parse_known_args()
     BINARY = os.path.abspath(args.binary)
     CLOSE_HELPER = args.close_helper and os.path.abspath(args.close_helper)
+    BELL_HELPER = args.bell_helper and os.path.abspath(args.bell_helper)
     OUT_DIR = os.path.abspath(args.out)
     signal.signal(signal.SIGTERM, _end_on_sigterm)
+    if unprivileged and os.geteuid() == 0:
+        sys.exit(_rerun_unprivileged(os.path.abspath(sys.argv[0]), rest))
     # PyGObject's importer warns on every import under unittest's default warning filter.
     warnings.filterwarnings("ignore", category=ImportWarning)
     unittest.main(module="__main__", argv=[sys.argv[0], "-v", *rest], warnings=False)

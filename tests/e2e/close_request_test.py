@@ -58,7 +58,7 @@ class CloseRequestWhileResultOpen(e2e.SessionTestCase):
         app.check_running()
         self.assertEqual(app.visible_windows(), [app.window])
 
-        app.focus()
+        e2e.wait_until(app.has_keyboard, "the main window to have the keyboard back")
         app.menu("x")
         status, _ = app.wait_exit()
         self.assertEqual(status, 0, app.stderr())

@@ -22,7 +22,8 @@ JUNK = (list(string.digits)
         + ["comma", "period", "minus", "slash", "semicolon", "apostrophe", "bracketleft",
            "bracketright", "equal", "backslash", "grave", "exclam", "at", "numbersign", "dollar",
            "question", "asterisk", "parenleft", "underscore", "plus", "colon", "quotedbl"]
-        + [f"F{n}" for n in range(1, 13)]
+        # F10 opens the menu, as Alt+G does.
+        + [f"F{n}" for n in range(1, 13) if n != 10]
         + ["Tab", "Escape", "Left", "Right", "Up", "Down", "Home", "End", "Insert", "Delete",
            "Prior", "Next", "KP_1", "KP_Add"])
 

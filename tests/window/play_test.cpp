@@ -1,6 +1,7 @@
 // Playing through the window: the game menu from the keyboard, typing and judging, the
 // feedback flash, the result message, leaving the program, and what screen readers are told.
 
+#include "ResultMessage.h"
 #include "SignalQuitter.h"
 #include "score_code.h"
 #include "window_test_support.h"
@@ -63,13 +64,15 @@ void whenResultMessageOpens(const std::function<void(QMessageBox&)>& act, int tr
     });
 }
 
-void dismiss(QMessageBox& box, Dismissal how)
+// A key dismisses the result only once it has been on screen for a moment; the click at once.
+void dismiss(QMessageBox& box, Dismissal how, tapspire::testing::FakeTicks& ticks)
 {
     switch (how) {
     case Dismissal::OkButton:
         QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
         break;
     case Dismissal::EscapeKey:
+        ticks.advance(static_cast<std::uint32_t>(tapspire::ResultMessage::kGuardMs));
         QTest::keyClick(box.focusWidget() != nullptr ? box.focusWidget() : &box, Qt::Key_Escape);
         break;
     case Dismissal::CloseBox:
@@ -406,7 +409,7 @@ void PlayTest::resultMessageShowsScoreAndCodeUntilDismissed()
         QMessageBox::StandardButtons standardButtons;
         bool goneAfterDismissal = false;
     } seen;
-    const int expectedScore = playEveryPrompt(played, [&seen, dismissal](QMessageBox& box) {
+    const int expectedScore = playEveryPrompt(played, [&seen, &played, dismissal](QMessageBox& box) {
         seen = {true,
                 box.objectName(),
                 box.windowTitle(),
@@ -416,7 +419,7 @@ void PlayTest::resultMessageShowsScoreAndCodeUntilDismissed()
                 box.buttons().size(),
                 box.standardButtons(),
                 false};
-        dismiss(box, dismissal);
+        dismiss(box, dismissal, played.ticks);
         seen.goneAfterDismissal = !box.isVisible();
     });
 
@@ -453,7 +456,7 @@ void PlayTest::closingTheWindowWhileTheResultIsOpenIsRefused()
         closeAccepted = played.form.close();
         windowShown = played.form.isVisible();
         resultStillOpen = box.isVisible();
-        dismiss(box, Dismissal::OkButton);
+        dismiss(box, Dismissal::OkButton, played.ticks);
     });
 
     QVERIFY(!closeAccepted);

@@ -1,0 +1,124 @@
+#include "ResultMessage.h"
+
+#include "TickSource.h"
+#include "WindowPlacement.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QWindow>
+
+namespace tapspire {
+
+namespace {
+
+bool dismisses(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space || key == Qt::Key_Escape;
+}
+
+} // namespace
+
+ResultMessage::ResultMessage(const QString& text, const QString& title, const TickSource& ticks, QWidget* owner)
+    // A message box label draws a lone carriage return as a space; the line break is meant.
+    : QMessageBox(QMessageBox::NoIcon, title, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')),
+                  QMessageBox::Ok, owner)
+    , ticks_(ticks)
+{
+    setObjectName(QStringLiteral("resultMessage"));
+    setTextFormat(Qt::PlainText);
+    setDefaultButton(QMessageBox::Ok);
+    setEscapeButton(QMessageBox::Ok);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // Qt lets text selectable by keyboard take the focus by a click only; a keyboard player
+    // reaches it with Tab.
+    if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setFocusPolicy(Qt::StrongFocus);
+    // OK closes the box without passing through done(); buttonClicked comes before it goes.
+    connect(this, &QMessageBox::buttonClicked, this, &ResultMessage::handKeyboardToOwner);
+    connect(this, &QDialog::finished, this, [this] {
+        if (filtering_) {
+            qApp->removeEventFilter(this);
+            filtering_ = false;
+        }
+        handKeyboardToOwner();
+    });
+}
+
+ResultMessage::~ResultMessage()
+{
+    if (filtering_)
+        qApp->removeEventFilter(this);
+}
+
+void ResultMessage::showEvent(QShowEvent* event)
+{
+    QMessageBox::showEvent(event);
+    if (QWidget* owner = parentWidget())
+        WindowPlacement::centreOver(*this, *owner);
+    shownAt_ = ticks_.GetTickCount();
+    swallowedKeys_.clear();
+    lastReleaseAt_.clear();
+    if (!filtering_) {
+        // Keys go to whichever of the box's widgets has the focus, the text included.
+        qApp->installEventFilter(this);
+        filtering_ = true;
+    }
+}
+
+bool ResultMessage::guarding() const
+{
+    const auto elapsed = static_cast<std::uint32_t>(ticks_.GetTickCount()) - static_cast<std::uint32_t>(shownAt_);
+    return elapsed < static_cast<std::uint32_t>(kGuardMs);
+}
+
+bool ResultMessage::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+        return false;
+    const auto* widget = qobject_cast<const QWidget*>(watched);
+    if (widget == nullptr || widget->window() != this)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (!dismisses(key->key()))
+        return false;
+    if (type == QEvent::KeyRelease) {
+        if (!key->isAutoRepeat())
+            lastReleaseAt_.insert(key->key(), key->timestamp());
+        // A space press presses OK on its release; a swallowed press has no release either.
+        return key->isAutoRepeat() || swallowedKeys_.remove(key->key());
+    }
+    // X11 repeats a held key as a release and a press with one timestamp. Qt marks the pair as
+    // a repeat only when the press is already queued behind the release, which under load it
+    // may not be yet.
+    const bool repeatQtMissed = key->timestamp() != 0 && lastReleaseAt_.value(key->key()) == key->timestamp();
+    if (key->isAutoRepeat() || repeatQtMissed || guarding()) {
+        swallowedKeys_.insert(key->key());
+        return true;
+    }
+    return false;
+}
+
+void ResultMessage::done(int result)
+{
+    handKeyboardToOwner();
+    QMessageBox::done(result);
+}
+
+void ResultMessage::handKeyboardToOwner()
+{
+    // Typing goes on in the game window. Without a window manager nobody else hands the keyboard
+    // back to it, and some managers give it to whichever other window is on top. It is asked for
+    // before the message goes, as the X server drops a focus request older than the focus change
+    // that closing the focused message makes, and again after, as a manager sends a request for
+    // a window under a modal message to the message. QWidget::activateWindow() would ask neither
+    // time: it takes a window whose message has the focus for active already.
+    if (QWidget* owner = parentWidget()) {
+        if (QWindow* window = owner->window()->windowHandle())
+            window->requestActivate();
+    }
+}
+
+} // namespace tapspire

@@ -1,0 +1,23 @@
+#pragma once
+
+class QPointF;
+class QWidget;
+
+namespace tapspire {
+
+// Where top-level windows first appear. The player sees a window with its frame, so the frame,
+// title bar included, is what gets centred. On Wayland the compositor places windows and is
+// left to it.
+class WindowPlacement {
+public:
+    // Centres a window that is about to be shown on the available area of its screen.
+    static void centreOnScreen(QWidget& window);
+
+    // Centres a window that is about to be shown over an owner window on screen.
+    static void centreOver(QWidget& window, const QWidget& owner);
+
+private:
+    static void centreFrameAt(QWidget& window, const QPointF& centre);
+};
+
+} // namespace tapspire

@@ -1,0 +1,148 @@
+#include "X11Desktop.h"
+
+#include <QGuiApplication>
+#include <QThread>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace tapspire {
+
+namespace {
+
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply>
+ReplyPtr<Reply> owned(Reply* reply)
+{
+    return ReplyPtr<Reply>(reply, &std::free);
+}
+
+// _NET_FRAME_EXTENTS and _NET_WM_STATE hold 32-bit items.
+constexpr std::uint8_t kItemBits = 32;
+constexpr std::uint32_t kMaxItems = 64;
+constexpr int kFrameEdges = 4;
+// Polling for the manager's answer costs a round trip each time; it answers within a few.
+constexpr std::chrono::milliseconds kPollStep{2};
+
+} // namespace
+
+std::optional<X11Desktop> X11Desktop::current()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return std::nullopt;
+    xcb_connection_t* connection = x11->connection();
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup);
+    if (screen.rem == 0)
+        return std::nullopt;
+    return X11Desktop(connection, screen.data->root);
+}
+
+X11Desktop::X11Desktop(xcb_connection_t* connection, std::uint32_t root)
+    : connection_(connection)
+    , root_(root)
+{
+}
+
+std::uint32_t X11Desktop::atom(const char* name) const
+{
+    const auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    const auto reply = owned(xcb_intern_atom_reply(connection_, cookie, nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+std::vector<std::uint32_t> X11Desktop::cardinals(std::uint32_t window, std::uint32_t property,
+                                                 std::uint32_t type) const
+{
+    const auto cookie = xcb_get_property(connection_, 0, window, property, type, 0, kMaxItems);
+    const auto reply = owned(xcb_get_property_reply(connection_, cookie, nullptr));
+    if (!reply || reply->type != type || reply->format != kItemBits)
+        return {};
+    const auto* items = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return {items, items + xcb_get_property_value_length(reply.get()) / sizeof(std::uint32_t)};
+}
+
+QString X11Desktop::windowManagerName() const
+{
+    const std::vector<std::uint32_t> check = cardinals(root_, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (check.empty())
+        return {};
+    const auto cookie = xcb_get_property(connection_, 0, check.front(), atom("_NET_WM_NAME"),
+                                         atom("UTF8_STRING"), 0, kMaxItems);
+    const auto reply = owned(xcb_get_property_reply(connection_, cookie, nullptr));
+    if (!reply || reply->format != 8)
+        return {};
+    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                             xcb_get_property_value_length(reply.get()));
+}
+
+bool X11Desktop::managerSupports(std::uint32_t wanted) const
+{
+    if (cardinals(root_, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty())
+        return false;
+    const auto cookie = xcb_get_property(connection_, 0, root_, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096);
+    const auto reply = owned(xcb_get_property_reply(connection_, cookie, nullptr));
+    if (!reply || reply->format != kItemBits)
+        return false;
+    const auto* atoms = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    const auto count = xcb_get_property_value_length(reply.get()) / sizeof(std::uint32_t);
+    return std::find(atoms, atoms + count, wanted) != atoms + count;
+}
+
+std::optional<QMargins> X11Desktop::frameExtents(QWidget& window, std::chrono::milliseconds wait) const
+{
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
+    const auto read = [&]() -> std::optional<QMargins> {
+        const std::vector<std::uint32_t> edges = cardinals(id, extents, XCB_ATOM_CARDINAL);
+        if (edges.size() != kFrameEdges)
+            return std::nullopt;
+        return QMargins(static_cast<int>(edges[0]), static_cast<int>(edges[2]), static_cast<int>(edges[1]),
+                        static_cast<int>(edges[3]));
+    };
+    if (auto known = read())
+        return known;
+    const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+    if (!managerSupports(request))
+        return std::nullopt;
+
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = kItemBits;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (auto answered = read())
+            return answered;
+        QThread::msleep(static_cast<unsigned long>(kPollStep.count()));
+    }
+    return std::nullopt;
+}
+
+void X11Desktop::addInitialState(QWidget& window, const char* state) const
+{
+    const xcb_atom_t property = atom("_NET_WM_STATE");
+    const xcb_atom_t value = atom(state);
+    if (property == XCB_ATOM_NONE || value == XCB_ATOM_NONE)
+        return;
+    // Before the first map the client owns _NET_WM_STATE; Qt adds its own states to it on show.
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, id, property, XCB_ATOM_ATOM, kItemBits, 1, &value);
+    xcb_flush(connection_);
+}
+
+} // namespace tapspire
