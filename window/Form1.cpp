@@ -1,5 +1,7 @@
 #include "Form1.h"
 
+#include "AccessibleDescriptions.h"
+#include "ScreenReaderBridge.h"
 #include "TaskbarHint.h"
 
 #include <QAction>
@@ -195,6 +197,11 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     mnuExit_ = mnuGame_->addAction(QStringLiteral("終了(&X)"));
     mnuExit_->setObjectName(QStringLiteral("mnuExit"));
     mnuGame_->installEventFilter(this);
+    mnuGame_->setAccessibleDescription(QStringLiteral("Game"));
+    AccessibleDescriptions::describeMenuItem(*mnuGame_->menuAction(), *menuBar_, QStringLiteral("Game"));
+    AccessibleDescriptions::describeMenuItem(*mnuStart_, *mnuGame_, QStringLiteral("Start"));
+    AccessibleDescriptions::describeMenuItem(*mnuExit_, *mnuGame_, QStringLiteral("Exit"));
+    AccessibleDescriptions::giveWindowRole(*this);
     connect(mnuStart_, &QAction::triggered, this, &Form1::mnuStart_Click);
     connect(mnuExit_, &QAction::triggered, this, &Form1::mnuExit_Click);
 
@@ -233,6 +240,8 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     layout->setMenuBar(menuBar_);
     layout->addWidget(client);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    screenReader_ = new ScreenReaderBridge(*this, *client, toPixels(kLabel1Rect));
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -275,6 +284,7 @@ void Form1::setLabelText(LabelId id, std::string_view text)
 {
     QLabel* target = label(id);
     target->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    screenReader_->labelTextSet(id, target->text());
     if (target == Label3_) {
         // The feedback fits itself to its text and grows rightwards from a fixed left edge.
         const QPoint topLeft = toPixels(kLabel3Rect).topLeft();
@@ -332,6 +342,7 @@ void Form1::showResultMessage(std::string_view text, std::string_view title)
     box.setTextFormat(Qt::PlainText);
     box.setEscapeButton(QMessageBox::Ok);
 
+    screenReader_->resultMessageComing();
     resultMessageOpen_ = true;
     box.exec();
     resultMessageOpen_ = false;
