@@ -285,6 +285,27 @@ class App:
         """Opens the game menu with Alt+G and picks an item by its access key."""
         self.key("alt+g", item_key)
 
+    def menu_open(self):
+        self.accessible.clear_cache()
+        for node in self.walk(self.accessible):
+            if node.getRoleName() == "popup menu":
+                return node.getState().contains(self.session.pyatspi.STATE_SHOWING)
+        return False
+
+    def menu_at_pace(self, item_key=None):
+        """Opens the game menu, and picks an item if given, the way a person does: key by key.
+
+        While a screen reader listens, Qt holds each key until the reader has seen it and then
+        sends it to where it was aimed at first, so Alt let go at once after G would reach the
+        window behind the opened menu and close it.
+        """
+        self.session.xdotool("keydown", "alt")
+        self.key("g")
+        wait_until(self.menu_open, "the game menu to open")
+        self.session.xdotool("keyup", "alt")
+        if item_key:
+            self.key(item_key)
+
     def start_game(self):
         self.menu("s")
         self.wait_texts({PROMPT: PROMPTS[0], TYPED: "", SCORE: "SCORE:0"})
@@ -361,6 +382,134 @@ class App:
         _end_group(self.proc)
 
 
+class HeardEvent:
+    """One accessibility event as a screen reader receives it, read when it arrived."""
+
+    def __init__(self, event, pyatspi):
+        self.type = event.type
+        self.detail1 = event.detail1
+        source = event.source
+        try:
+            self.role = source.getRoleName()
+            self.name = source.name
+            states = source.getState()
+            self.focused = states.contains(pyatspi.STATE_FOCUSED)
+            self.focusable = states.contains(pyatspi.STATE_FOCUSABLE)
+            self.pid = source.get_process_id()
+        except Exception:  # a source that is already gone tells nothing
+            self.role = self.name = self.pid = None
+            self.focused = self.focusable = False
+
+    def __repr__(self):
+        return f"<{self.type} {self.detail1} {self.role} {self.name!r}>"
+
+
+class EventListener:
+    """Records the accessibility events of one program that a screen reader listens to.
+
+    Events are only delivered while the GLib main context is run, which the waits here do.
+    """
+
+    def __init__(self, app, *event_types):
+        self.app = app
+        self.pyatspi = app.session.pyatspi
+        self.events = []
+        self._types = event_types
+        self.pyatspi.Registry.registerEventListener(self._heard, *event_types)
+
+    def _heard(self, event):
+        heard = HeardEvent(event, self.pyatspi)
+        if heard.pid == self.app.pid:
+            self.events.append(heard)
+
+    def pump(self):
+        from gi.repository import GLib  # pylint: disable=import-outside-toplevel
+        context = GLib.MainContext.default()
+        while context.iteration(False):
+            pass
+
+    def wait_for(self, matches, what, since=0, timeout=DEFAULT_WAIT):
+        """Waits for an event after index since that matches; returns its index and the event."""
+        def found():
+            self.app.check_running()
+            self.pump()
+            for index in range(since, len(self.events)):
+                if matches(self.events[index]):
+                    return index, self.events[index]
+            return None
+        return wait_until(found, what, timeout, describe=lambda: repr(self.events[since:]))
+
+    def close(self):
+        self.pyatspi.Registry.deregisterEventListener(self._heard, *self._types)
+
+
+class Orca:
+    """The Orca screen reader on a session, speaking through a silent speech synthesiser.
+
+    Speech Dispatcher runs espeak-ng with libao's null driver, so nothing is heard; every
+    utterance is read back from Orca's debug file, which is left in the output folder. Orca keeps one instance per user and
+    neither it nor this class may end another one, so a test skips while one is running.
+    """
+
+    READY = "Screen reader on."
+    _UTTERANCE = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)' ?[\[{]", re.S | re.M)
+
+    @staticmethod
+    def another_running():
+        done = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True,
+                              check=False)
+        return done.returncode == 0
+
+    def __init__(self, session):
+        self.session = session
+        home = os.path.join(session.runtime_dir, "orca-home")
+        config = os.path.join(home, "speech-dispatcher")
+        shutil.copytree("/etc/speech-dispatcher", config, symlinks=True)
+        with open(os.path.join(config, "speechd.conf"), "a", encoding="utf-8") as f:
+            f.write('\nAudioOutputMethod "libao"\nDefaultModule espeak-ng\n')
+        with open(os.path.join(home, ".libao"), "w", encoding="utf-8") as f:
+            f.write("default_driver=null\n")
+        prefs = os.path.join(home, "orca")
+        os.makedirs(prefs)
+        self.debug_file = os.path.join(OUT_DIR, "orca-debug.txt")
+        env = dict(session.env, HOME=home, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home,
+                   GSETTINGS_BACKEND="memory")
+        speechd = session._spawn(["speech-dispatcher", "--run-single", "--timeout", "0",
+                                  "--config-dir", config], env=env)
+        # Orca would try to start a second one if it came before the socket.
+        socket = os.path.join(session.runtime_dir, "speech-dispatcher", "speechd.sock")
+        wait_until(lambda: speechd.poll() is None and os.path.exists(socket), "Speech Dispatcher's socket")
+        os.makedirs(OUT_DIR, exist_ok=True)
+        self.proc = session._spawn(["orca", "--debug-file", self.debug_file, "-u", prefs], env=env)
+        wait_until(lambda: self.proc.poll() is None and self.READY in self.utterances(),
+                   "Orca to start speaking", timeout=60, describe=self._tail)
+
+    def _read(self):
+        try:
+            with open(self.debug_file, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+    def _tail(self):
+        return self._read()[-2000:]
+
+    def utterances(self):
+        """Everything Orca has said so far, in order."""
+        return [text for _, text in self._UTTERANCE.findall(self._read())]
+
+    def wait_said(self, expected, since=0, timeout=DEFAULT_WAIT):
+        """Waits until Orca has said expected (a text or a compiled pattern) after utterance
+        number since; returns that utterance's index."""
+        def said():
+            for index, text in enumerate(self.utterances()[since:], since):
+                if text == expected if isinstance(expected, str) else expected.fullmatch(text):
+                    return index + 1
+            return None
+        return wait_until(said, f"Orca to say {expected!r}", timeout,
+                          describe=lambda: repr(self.utterances()[since:])) - 1
+
+
 class Session:
     """A private X server, session bus and accessibility bus for one test script."""
 
@@ -387,7 +536,8 @@ class Session:
         kwargs.setdefault("stdin", subprocess.DEVNULL)
         kwargs.setdefault("stdout", subprocess.DEVNULL)
         kwargs.setdefault("stderr", subprocess.DEVNULL)
-        proc = subprocess.Popen(args, env=self.env, start_new_session=True, **kwargs)
+        kwargs.setdefault("env", self.env)
+        proc = subprocess.Popen(args, start_new_session=True, **kwargs)
         self.procs.append(proc)
         return proc
 
