@@ -443,73 +443,6 @@ class EventListener:
         self.pyatspi.Registry.deregisterEventListener(self._heard, *self._types)
 
 
-class Orca:
-    """The Orca screen reader on a session, speaking through a silent speech synthesiser.
-
-    Speech Dispatcher runs espeak-ng with libao's null driver, so nothing is heard; every
-    utterance is read back from Orca's debug file, which is left in the output folder. Orca keeps one instance per user and
-    neither it nor this class may end another one, so a test skips while one is running.
-    """
-
-    READY = "Screen reader on."
-    _UTTERANCE = re.compile(r"^(\d\d:\d\d:\d\d\.\d+) - SPEECH OUTPUT: '(.*?)' ?[\[{]", re.S | re.M)
-
-    @staticmethod
-    def another_running():
-        done = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], capture_output=True,
-                              check=False)
-        return done.returncode == 0
-
-    def __init__(self, session):
-        self.session = session
-        home = os.path.join(session.runtime_dir, "orca-home")
-        config = os.path.join(home, "speech-dispatcher")
-        shutil.copytree("/etc/speech-dispatcher", config, symlinks=True)
-        with open(os.path.join(config, "speechd.conf"), "a", encoding="utf-8") as f:
-            f.write('\nAudioOutputMethod "libao"\nDefaultModule espeak-ng\n')
-        with open(os.path.join(home, ".libao"), "w", encoding="utf-8") as f:
-            f.write("default_driver=null\n")
-        prefs = os.path.join(home, "orca")
-        os.makedirs(prefs)
-        self.debug_file = os.path.join(OUT_DIR, "orca-debug.txt")
-        env = dict(session.env, HOME=home, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home,
-                   GSETTINGS_BACKEND="memory")
-        speechd = session._spawn(["speech-dispatcher", "--run-single", "--timeout", "0",
-                                  "--config-dir", config], env=env)
-        # Orca would try to start a second one if it came before the socket.
-        socket = os.path.join(session.runtime_dir, "speech-dispatcher", "speechd.sock")
-        wait_until(lambda: speechd.poll() is None and os.path.exists(socket), "Speech Dispatcher's socket")
-        os.makedirs(OUT_DIR, exist_ok=True)
-        self.proc = session._spawn(["orca", "--debug-file", self.debug_file, "-u", prefs], env=env)
-        wait_until(lambda: self.proc.poll() is None and self.READY in self.utterances(),
-                   "Orca to start speaking", timeout=60, describe=self._tail)
-
-    def _read(self):
-        try:
-            with open(self.debug_file, encoding="utf-8", errors="replace") as f:
-                return f.read()
-        except FileNotFoundError:
-            return ""
-
-    def _tail(self):
-        return self._read()[-2000:]
-
-    def utterances(self):
-        """Everything Orca has said so far, in order."""
-        return [text for _, text in self._UTTERANCE.findall(self._read())]
-
-    def wait_said(self, expected, since=0, timeout=DEFAULT_WAIT):
-        """Waits until Orca has said expected (a text or a compiled pattern) after utterance
-        number since; returns that utterance's index."""
-        def said():
-            for index, text in enumerate(self.utterances()[since:], since):
-                if text == expected if isinstance(expected, str) else expected.fullmatch(text):
-                    return index + 1
-            return None
-        return wait_until(said, f"Orca to say {expected!r}", timeout,
-                          describe=lambda: repr(self.utterances()[since:])) - 1
-
-
 class Session:
     """A private X server, session bus and accessibility bus for one test script."""
 
@@ -536,8 +469,7 @@ class Session:
         kwargs.setdefault("stdin", subprocess.DEVNULL)
         kwargs.setdefault("stdout", subprocess.DEVNULL)
         kwargs.setdefault("stderr", subprocess.DEVNULL)
-        kwargs.setdefault("env", self.env)
-        proc = subprocess.Popen(args, start_new_session=True, **kwargs)
+        proc = subprocess.Popen(args, env=self.env, start_new_session=True, **kwargs)
         self.procs.append(proc)
         return proc
 
