@@ -106,7 +106,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, TwipRect rect, const QStrin
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setTextFormat(Qt::PlainText);
     label->setFocusPolicy(Qt::NoFocus);
-    // The accessible name stays the shown text, so screen readers hear every change.
+    // The accessible name stays the shown text, so a screen reader reviewing the window reads it.
     label->setAccessibleDescription(accessibleRole);
     return label;
 }
