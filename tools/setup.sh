@@ -29,7 +29,7 @@ test_packages=(
   # real window managers, and a headless Wayland compositor with its key and screenshot tools
   openbox metacity xfwm4 sway wtype grim
   # a real screen reader, speaking through a silent speech synthesiser
-  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
+  orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng speech-dispatcher-audio-plugins libao4
   # desktop integration and packaging checks
   desktop-file-utils appstream lintian
   # fuzzing, memory checks, benchmarks

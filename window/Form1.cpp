@@ -1,7 +1,9 @@
 #include "Form1.h"
 
+#include "AccessibleDescriptions.h"
 #include "KeyRouter.h"
 #include "ResultMessage.h"
+#include "ScreenReaderBridge.h"
 #include "TaskbarHint.h"
 #include "WindowPlacement.h"
 
@@ -104,7 +106,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, TwipRect rect, const QStrin
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setTextFormat(Qt::PlainText);
     label->setFocusPolicy(Qt::NoFocus);
-    // The accessible name stays the shown text, so screen readers hear every change.
+    // The accessible name stays the shown text, so a screen reader reviewing the window reads it.
     label->setAccessibleDescription(accessibleRole);
     return label;
 }
@@ -175,6 +177,11 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     hr->setObjectName(QStringLiteral("hr"));
     mnuExit_ = mnuGame_->addAction(QStringLiteral("終了(&X)"));
     mnuExit_->setObjectName(QStringLiteral("mnuExit"));
+    mnuGame_->setAccessibleDescription(QStringLiteral("Game"));
+    AccessibleDescriptions::describeMenuItem(*mnuGame_->menuAction(), *menuBar_, QStringLiteral("Game"));
+    AccessibleDescriptions::describeMenuItem(*mnuStart_, *mnuGame_, QStringLiteral("Start"));
+    AccessibleDescriptions::describeMenuItem(*mnuExit_, *mnuGame_, QStringLiteral("Exit"));
+    AccessibleDescriptions::giveWindowRole(*this);
     connect(mnuStart_, &QAction::triggered, this, &Form1::mnuStart_Click);
     connect(mnuExit_, &QAction::triggered, this, &Form1::mnuExit_Click);
     new KeyRouter(*this, *menuBar_, [this](std::uint16_t KeyAscii) { game_.Form_KeyPress(KeyAscii); });
@@ -215,6 +222,8 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     layout->addWidget(client);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    screenReader_ = new ScreenReaderBridge(*this, *client, toPixels(kLabel1Rect));
+
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
     Timer1_->setTimerType(Qt::PreciseTimer);
@@ -252,6 +261,7 @@ void Form1::setLabelText(LabelId id, std::string_view text)
 {
     QLabel* target = label(id);
     target->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    screenReader_->labelTextSet(id, target->text());
     if (target == Label3_) {
         // The feedback fits itself to its text and grows rightwards from a fixed left edge.
         const QPoint topLeft = toPixels(kLabel3Rect).topLeft();
@@ -301,6 +311,8 @@ void Form1::showResultMessage(std::string_view text, std::string_view title)
 {
     ResultMessage box(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                       QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())), ticks_, this);
+
+    screenReader_->resultMessageComing();
     resultMessageOpen_ = true;
     box.exec();
     resultMessageOpen_ = false;

@@ -15,6 +15,7 @@ class QTimer;
 
 namespace tapspire {
 
+class ScreenReaderBridge;
 class TickSource;
 
 // The game's only window: four labels, the game menu and the feedback-flash timer.
@@ -59,6 +60,7 @@ private:
     QLabel* Label3_ = nullptr;
     QLabel* Label4_ = nullptr;
     QTimer* Timer1_ = nullptr;
+    ScreenReaderBridge* screenReader_ = nullptr;
     QDeadlineTimer timer1Due_;
     bool timer1Enabled_ = false;
     bool timer1AwaitsFlashPaint_ = false;

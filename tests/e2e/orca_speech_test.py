@@ -1,0 +1,87 @@
+"""A game of tapspire-blitz played with the Orca screen reader running, checked by what it says."""
+
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import blitz_e2e as e2e  # noqa: E402
+from blitz_e2e import MISS_TEXT, PROMPTS  # noqa: E402
+
+# Orca ends a spoken object with a full stop, and keeps the message box's line break followed by
+# its debug file's indentation.
+POINTS_AND_NEXT = re.compile(r"Get (\d+)Pts\. ORANGE\.")
+LAST_POINTS = re.compile(r"notification Get (\d+)Pts\.")
+# A quick typist's pace. Keys sent all at once can stall Orca: it answers each key before the
+# program may go on, and asks the program about the focus meanwhile.
+KEY_PACE = 0.1
+RESULT = re.compile(r"Finish! Your Score=(\d+)\s+Password: TB-\d{3}-\d{3}-18\d{3}\.")
+
+
+class OrcaSpeaks(e2e.SessionTestCase):
+    @classmethod
+    def setUpClass(cls):
+        if e2e.Orca.another_running():
+            raise unittest.SkipTest("Orca runs once per user and another one is running")
+        super().setUpClass()
+        try:
+            cls.orca = e2e.Orca(cls.session)
+        except BaseException:
+            cls.session.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.orca.close()
+        super().tearDownClass()
+
+    def type_at_pace(self, text):
+        for key in e2e.keysyms_for(text):
+            self.session.xdotool("key", key)
+            time.sleep(KEY_PACE)
+
+    def test_a_game_is_spoken_prompt_by_prompt_with_its_feedback_and_result(self):
+        orca, session = self.orca, self.session
+        app = session.launch()
+        self.addCleanup(app.stop)
+        # Each step waits for Orca to finish speaking, as a listening player does.
+        at, _ = orca.wait_said("Tapspire Blitz frame.")
+        orca.wait_quiet()
+
+        app.menu_at_pace()
+        at, _ = orca.wait_said("Start.", orca.wait_said("ｽﾀｰﾄ(S)", at)[0])
+        orca.wait_quiet()
+        app.key("s")
+        at, _ = orca.wait_said("APPLE.", at)
+        orca.wait_quiet()
+
+        self.type_at_pace("apple\n")
+        at, _ = orca.wait_said(POINTS_AND_NEXT, at)
+        orca.wait_quiet()
+        # The second miss follows while the first one is still on the screen.
+        app.key("Return")
+        at, _ = orca.wait_said(f"{MISS_TEXT} {PROMPTS[2]}.", at)
+        app.key("Return")
+        at, _ = orca.wait_said(f"{MISS_TEXT} {PROMPTS[3]}.", at)
+
+        for index in range(3, len(PROMPTS) - 1):
+            orca.wait_quiet(0.5)
+            app.wait_text(e2e.PROMPT, PROMPTS[index])
+            app.key("Return")
+            at, _ = orca.wait_said(f"{MISS_TEXT} {PROMPTS[index + 1]}.", at)
+        orca.wait_quiet()
+
+        self.type_at_pace(PROMPTS[-1].lower() + "\n")
+        at, _ = orca.wait_said(LAST_POINTS, at)
+        at, _ = orca.wait_said("alert Tapspire Blitz.", at)
+        at, result = orca.wait_said(RESULT, at)
+
+        app.key("Return")
+        orca.wait_said("Tapspire Blitz frame.", at)
+        app.wait_idle(int(RESULT.fullmatch(result).group(1)))
+
+
+if __name__ == "__main__":
+    e2e.main()

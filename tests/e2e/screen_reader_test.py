@@ -1,0 +1,121 @@
+"""What a screen reader hears from tapspire-blitz, read off the accessibility bus.
+
+Orca speaks an object that takes the keyboard focus (its name, and its role unless that is a
+filler) and a notification that shows up; it drops name changes of objects that lack the focus
+and of labels. So each judged entry must arrive as one focus event whose name is the feedback
+followed by the next prompt, or, for the last entry, as a notification ahead of the result
+message.
+"""
+
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import blitz_e2e as e2e  # noqa: E402
+from blitz_e2e import FEEDBACK, MISS_TEXT, PROMPTS, SCORE  # noqa: E402
+
+FOCUSED = "object:state-changed:focused"
+SHOWING = "object:state-changed:showing"
+ANNOUNCED_POINTS = re.compile(r"Get (\d+)Pts\.(?: (.*))?")
+
+
+def gains_focus(event):
+    # Orca's Qt script takes a focus only from an object that reports itself focused and focusable.
+    return event.type == FOCUSED and event.detail1 == 1 and event.focused and event.focusable
+
+
+def focus_named(name):
+    return lambda event: gains_focus(event) and event.name == name
+
+
+class ScreenReaderHears(e2e.SessionTestCase):
+    def setUp(self):
+        self.app = self.session.launch()
+        self.addCleanup(self.app.stop)
+        self.heard = e2e.EventListener(self.app, FOCUSED, SHOWING)
+        self.addCleanup(self.heard.close)
+
+    def start_game(self):
+        self.app.menu_at_pace("s")
+        self.app.wait_texts({e2e.PROMPT: PROMPTS[0], e2e.TYPED: "", SCORE: "SCORE:0"})
+
+    def announcements(self, since):
+        self.heard.pump()
+        return [event.name for event in self.heard.events[since:] if gains_focus(event)]
+
+    def test_start_a_right_entry_and_two_wrong_ones_in_a_row_are_each_announced(self):
+        app, heard = self.app, self.heard
+        app.wait_idle(0)
+        since = len(heard.events)
+
+        self.start_game()
+        heard.wait_for(focus_named(PROMPTS[0]), "the first prompt announced", since)
+
+        app.send("apple")
+        app.wait_text(e2e.TYPED, "APPLE")
+        app.key("Return")
+        _, right = heard.wait_for(lambda ev: gains_focus(ev) and ev.name.startswith("Get "),
+                                  "the points announced")
+        points = ANNOUNCED_POINTS.fullmatch(right.name)
+        self.assertIsNotNone(points, right.name)
+        self.assertEqual(points.group(2), PROMPTS[1])
+        app.wait_texts({FEEDBACK: f"Get {points.group(1)}Pts.", SCORE: f"SCORE:{points.group(1)}"})
+
+        # The same feedback twice, the second while the first is still on the screen: the label
+        # does not change, yet the reader must hear it again.
+        app.key("Return")
+        heard.wait_for(focus_named(f"{MISS_TEXT} {PROMPTS[2]}"), "the first miss announced")
+        app.key("Return")
+        heard.wait_for(focus_named(f"{MISS_TEXT} {PROMPTS[3]}"), "the second miss announced")
+
+        self.assertEqual(self.announcements(since)[-4:],
+                         [PROMPTS[0], right.name, f"{MISS_TEXT} {PROMPTS[2]}", f"{MISS_TEXT} {PROMPTS[3]}"])
+
+    def test_every_entry_to_the_last_is_announced_and_the_last_ahead_of_the_result(self):
+        app, heard = self.app, self.heard
+        self.start_game()
+        since = len(heard.events)
+        for index in range(len(PROMPTS) - 1):
+            app.wait_text(e2e.PROMPT, PROMPTS[index])
+            app.key("Return")
+            heard.wait_for(focus_named(f"{MISS_TEXT} {PROMPTS[index + 1]}"), f"miss {index + 1} announced", since)
+        self.assertEqual(self.announcements(since),
+                         [f"{MISS_TEXT} {prompt}" for prompt in PROMPTS[1:]])
+
+        app.send(PROMPTS[-1].lower())
+        app.wait_text(e2e.TYPED, PROMPTS[-1])
+        last = len(heard.events)
+        app.key("Return")
+        _, dialog, _ = app.wait_result_dialog()
+        at, notice = heard.wait_for(lambda ev: ev.type == SHOWING and ev.detail1 == 1 and ev.role == "notification",
+                                    "the last feedback shown as a notification", last)
+        points = ANNOUNCED_POINTS.fullmatch(notice.name)
+        self.assertIsNotNone(points, notice.name)
+        self.assertIsNone(points.group(2))
+        self.assertEqual(notice.name, app.text(FEEDBACK))
+        result_focus, _ = heard.wait_for(lambda ev: gains_focus(ev) and ev.role == "push button",
+                                         "the result message's button focused", last)
+        self.assertLess(at, result_focus)
+        self.assertFalse([event for event in heard.events[last:result_focus] if gains_focus(event)],
+                         "nothing else may take the focus between the last Enter and the result message")
+        app.dismiss_result(int(e2e.RESULT_TEXT.fullmatch(dialog.name).group(1)))
+
+    def test_window_has_a_window_role_and_the_menu_english_descriptions(self):
+        app = self.app
+        self.assertEqual(app.accessible.getChildAtIndex(0).getRoleName(), "frame")
+        app.menu_at_pace()
+
+        def menu_items():
+            found = {}
+            for node in app.walk(app.accessible):
+                if node.getRoleName() in ("menu item", "popup menu"):
+                    found[node.name] = node.description
+            return found if len(found) == 4 else None
+        items = e2e.wait_until(menu_items, "the open game menu")
+        app.key("Escape", "Escape")
+        self.assertEqual(items, {"ｹﾞｰﾑ(G)": "Game", "": "Game", "ｽﾀｰﾄ(S)": "Start", "終了(X)": "Exit"})
+
+
+if __name__ == "__main__":
+    e2e.main()
