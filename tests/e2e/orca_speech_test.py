@@ -78,6 +78,9 @@ class OrcaSpeaks(e2e.SessionTestCase):
         at, _ = orca.wait_said("alert Tapspire Blitz.", at)
         at, result = orca.wait_said(RESULT, at)
 
+        # The result message ignores Enter for a moment after it appears, so that an Enter
+        # meant for the last word cannot close it unread.
+        time.sleep(e2e.RESULT_GUARD)
         app.key("Return")
         orca.wait_said("Tapspire Blitz frame.", at)
         app.wait_idle(int(RESULT.fullmatch(result).group(1)))
