@@ -14,6 +14,8 @@ namespace {
 
 // Every Enter but the last of a game poses the next prompt and flashes.
 constexpr int kFlashesPerGame = 29;
+// The result message ignores Enter for its first half second; a little more is waited.
+constexpr int kResultGuardWaitMs = 600;
 
 void dismissResult(const bench::XSession& x, pid_t pid, Window game)
 {
@@ -21,6 +23,7 @@ void dismissResult(const bench::XSession& x, pid_t pid, Window game)
     if (!box)
         bench::fail("the result message did not appear after the last prompt");
     x.focus(*box);
+    bench::sleepMs(kResultGuardWaitMs);
     x.tap(XK_Return);
     if (!x.waitUntilGone(*box, 5000))
         bench::fail("Return did not close the result message");
