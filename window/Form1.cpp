@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "AccessibleDescriptions.h"
+#include "FrameButtons.h"
 #include "KeyRouter.h"
 #include "ResultMessage.h"
 #include "ScreenReaderBridge.h"
@@ -240,6 +241,7 @@ void Form1::showCentered()
     adjustSize();
     // The native window must exist before the hint is set and before the frame can be measured.
     winId();
+    keepOnlyTheCloseBox(*this);
     hideFromTaskbar(*this);
     WindowPlacement::centreOnScreen(*this);
     show();

@@ -2,21 +2,19 @@
 
 #include "X11Desktop.h"
 
-#include <QStringList>
+#include <QString>
 #include <QWidget>
 
 namespace tapspire {
 
 namespace {
 
-// Some window managers leave a window that skips the taskbar out of Alt+Tab as well, and a
-// keyboard player who switched away could never come back. The hint is kept only where it
-// costs nothing: no window manager at all, or one that still cycles to such windows, also when
-// they are minimised (openbox).
+// Window managers leave a window that skips the taskbar out of Alt+Tab as well (metacity,
+// xfwm4, and openbox for the toolbar type its frame needs), and a keyboard player who switched
+// away could never come back. The hint is kept only where it costs nothing: no window manager.
 bool skippingTheTaskbarIsHarmless(const QString& windowManager)
 {
-    static const QStringList kStillInAltTab{QString(), QStringLiteral("Openbox")};
-    return kStillInAltTab.contains(windowManager);
+    return windowManager.isEmpty();
 }
 
 } // namespace

@@ -145,4 +145,16 @@ void X11Desktop::addInitialState(QWidget& window, const char* state) const
     xcb_flush(connection_);
 }
 
+void X11Desktop::setInitialType(QWidget& window, const char* type) const
+{
+    const xcb_atom_t property = atom("_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t value = atom(type);
+    if (property == XCB_ATOM_NONE || value == XCB_ATOM_NONE)
+        return;
+    // Qt writes the type when it creates the native window and leaves it alone when it maps it.
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, kItemBits, 1, &value);
+    xcb_flush(connection_);
+}
+
 } // namespace tapspire

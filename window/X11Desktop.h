@@ -31,6 +31,9 @@ public:
     // Adds a state to a window that has not been shown yet, when the window manager knows it.
     void addInitialState(QWidget& window, const char* state) const;
 
+    // Replaces the window type of a window that has not been shown yet.
+    void setInitialType(QWidget& window, const char* type) const;
+
 private:
     X11Desktop(xcb_connection_t* connection, std::uint32_t root);
 

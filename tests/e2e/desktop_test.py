@@ -34,11 +34,6 @@ class UnderWindowManager:
     """What must hold under every window manager; a subclass names the manager."""
 
     WM = None
-    # Whether the manager draws a minimise box whatever the window asks for.
-    FORCES_MINIMISE = False
-    # Whether the manager still cycles to a window that skips the taskbar with Alt+Tab; only
-    # there does the window ask to skip it.
-    SKIPS_TASKBAR = False
 
     @classmethod
     def setUpClass(cls):
@@ -155,26 +150,19 @@ class UnderWindowManager:
 
     # --- 4. frame ---------------------------------------------------------------------------
 
-    def test_window_offers_no_maximise_and_no_minimise_it_cannot_come_back_from(self):
-        app = self.app
-        actions = e2e.xprop_value(self.session.env, "-id", app.window, "_NET_WM_ALLOWED_ACTIONS") or ""
-        self.assertNotIn("_NET_WM_ACTION_MAXIMIZE", actions)
-        if not self.FORCES_MINIMISE:
-            self.assertNotIn("_NET_WM_ACTION_MINIMIZE", actions)
-            return
-        # The manager keeps its minimise box; a minimised game must still be one Alt+Tab away.
-        app.start_game()
-        self.session.xdotool("windowminimize", "--sync", app.window)
-        e2e.wait_until(lambda: not app.has_keyboard(), "the window to be minimised")
-        self.session.xdotool("key", "alt+Tab")
-        e2e.wait_until(app.has_keyboard, "Alt+Tab to bring the minimised window back")
-        self.assert_typing_reaches_the_game()
+    def test_window_offers_no_maximise_and_no_minimise(self):
+        actions = e2e.xprop_value(self.session.env, "-id", self.app.window, "_NET_WM_ALLOWED_ACTIONS") or ""
+        for action in MINIMISE_AND_MAXIMISE:
+            self.assertNotIn(action, actions)
+        self.assertIn("_NET_WM_ACTION_CLOSE", actions)
 
     # --- 5. reachability ------------------------------------------------------------------
 
-    def test_window_skips_the_taskbar_only_where_alt_tab_still_reaches_it(self):
+    def test_window_stays_on_the_taskbar_these_managers_tie_to_alt_tab(self):
+        # Each of them leaves a window that skips the taskbar (openbox: one of the toolbar type
+        # the frame needs) out of Alt+Tab.
         state = e2e.xprop_value(self.session.env, "-id", self.app.window, "_NET_WM_STATE") or ""
-        self.assertEqual("_NET_WM_STATE_SKIP_TASKBAR" in state, self.SKIPS_TASKBAR, state)
+        self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", state)
 
     def test_alt_tab_from_another_window_returns_the_keyboard_to_the_game(self):
         app = self.app
@@ -215,8 +203,6 @@ class UnderWindowManager:
 
 class Openbox(UnderWindowManager, unittest.TestCase):
     WM = "openbox"
-    FORCES_MINIMISE = True
-    SKIPS_TASKBAR = True
 
 
 class Metacity(UnderWindowManager, unittest.TestCase):
