@@ -135,25 +135,25 @@ std::optional<QMargins> X11Desktop::frameExtents(QWidget& window, std::chrono::m
 
 void X11Desktop::addInitialState(QWidget& window, const char* state) const
 {
-    const xcb_atom_t property = atom("_NET_WM_STATE");
-    const xcb_atom_t value = atom(state);
-    if (property == XCB_ATOM_NONE || value == XCB_ATOM_NONE)
-        return;
     // Before the first map the client owns _NET_WM_STATE; Qt adds its own states to it on show.
-    const auto id = static_cast<xcb_window_t>(window.winId());
-    xcb_change_property(connection_, XCB_PROP_MODE_APPEND, id, property, XCB_ATOM_ATOM, kItemBits, 1, &value);
-    xcb_flush(connection_);
+    changeAtomProperty(window, "_NET_WM_STATE", state, XCB_PROP_MODE_APPEND);
 }
 
 void X11Desktop::setInitialType(QWidget& window, const char* type) const
 {
-    const xcb_atom_t property = atom("_NET_WM_WINDOW_TYPE");
-    const xcb_atom_t value = atom(type);
-    if (property == XCB_ATOM_NONE || value == XCB_ATOM_NONE)
-        return;
     // Qt writes the type when it creates the native window and leaves it alone when it maps it.
+    changeAtomProperty(window, "_NET_WM_WINDOW_TYPE", type, XCB_PROP_MODE_REPLACE);
+}
+
+void X11Desktop::changeAtomProperty(QWidget& window, const char* property, const char* value,
+                                    std::uint8_t mode) const
+{
+    const xcb_atom_t propertyAtom = atom(property);
+    const xcb_atom_t valueAtom = atom(value);
+    if (propertyAtom == XCB_ATOM_NONE || valueAtom == XCB_ATOM_NONE)
+        return;
     const auto id = static_cast<xcb_window_t>(window.winId());
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, property, XCB_ATOM_ATOM, kItemBits, 1, &value);
+    xcb_change_property(connection_, mode, id, propertyAtom, XCB_ATOM_ATOM, kItemBits, 1, &valueAtom);
     xcb_flush(connection_);
 }
 

@@ -40,6 +40,8 @@ private:
     std::uint32_t atom(const char* name) const;
     std::vector<std::uint32_t> cardinals(std::uint32_t window, std::uint32_t property, std::uint32_t type) const;
     bool managerSupports(std::uint32_t atom) const;
+    // Writes one atom as the value of an atom-list property (replacing it or appending to it).
+    void changeAtomProperty(QWidget& window, const char* property, const char* value, std::uint8_t mode) const;
 
     xcb_connection_t* connection_;
     std::uint32_t root_;
