@@ -1,5 +1,6 @@
 #include "ResultMessage.h"
 
+#include "FrameButtons.h"
 #include "TickSource.h"
 #include "WindowPlacement.h"
 
@@ -55,6 +56,8 @@ ResultMessage::~ResultMessage()
 void ResultMessage::showEvent(QShowEvent* event)
 {
     QMessageBox::showEvent(event);
+    // Minimised, the message would leave the game waiting behind it with nothing to show why.
+    keepOnlyTheCloseBox(*this);
     if (QWidget* owner = parentWidget())
         WindowPlacement::centreOver(*this, *owner);
     shownAt_ = ticks_.GetTickCount();
