@@ -841,7 +841,16 @@ class WaylandApp(App):
 
     def screenshot(self, name):
         path = os.path.join(OUT_DIR, name)
-        subprocess.run(["grim", path], check=True, timeout=60, env=self.session.env)
+
+        def drawn():
+            # The headless output draws a newly mapped window with its next frame; until then
+            # the shot is the bare background.
+            subprocess.run(["grim", path], check=True, timeout=60, env=self.session.env)
+            spread = subprocess.run(["convert", path, "-format", "%[fx:standard_deviation]", "info:"],
+                                    check=True, timeout=60, capture_output=True, text=True)
+            return float(spread.stdout) > 0
+
+        wait_until(drawn, f"the compositor to draw the window for {name}")
         return path
 
 
