@@ -1,7 +1,10 @@
 #include "KeyRouter.h"
 
+#include "StrayKeyForwarder.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -42,6 +45,8 @@ KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, KeyPress keyPress)
     style->setParent(&menuBar_);
     menuBar_.setStyle(style);
     qApp->installEventFilter(this);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        strayKeys_ = std::make_unique<StrayKeyForwarder>(window_);
 }
 
 KeyRouter::~KeyRouter()

@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QKeyEvent;
 class QMenuBar;
 class QWidget;
 
 namespace tapspire {
+
+class StrayKeyForwarder;
 
 // Key preview: while no menu is open and no modal box is up, every key that types a character
 // in the window goes to the game, whichever of the window's widgets has the focus. Alt tapped
@@ -40,6 +43,7 @@ private:
     QWidget& window_;
     QMenuBar& menuBar_;
     KeyPress keyPress_;
+    std::unique_ptr<StrayKeyForwarder> strayKeys_;
 };
 
 } // namespace tapspire

@@ -20,6 +20,9 @@ DOUBLE_PRESS_GAP = 0.12
 HOLD = 1.5
 # How long a position is watched for a jump after the window appeared.
 JUMP_WATCH = 0.5
+# Keys can only go astray when they overtake the menu's closing, which they do about every other
+# time at full speed; this many tries make a lost key all but certain to show.
+MENU_RACE_ROUNDS = 4
 
 MINIMISE_AND_MAXIMISE = ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                          "_NET_WM_ACTION_MAXIMIZE_VERT")
@@ -127,6 +130,16 @@ class UnderWindowManager:
         app.wait_texts({PROMPT: PROMPTS[0], TYPED: ""})
         app.send("apple")
         app.wait_text(TYPED, "APPLE")
+
+    def test_keys_typed_straight_on_after_a_menu_pick_or_escape_all_arrive(self):
+        app = self.app
+        app.start_game()
+        for _ in range(MENU_RACE_ROUNDS):
+            # One burst each, no pause: the menu is still open when the first letters arrive.
+            app.key("alt+g", "s", *e2e.keysyms_for("apple"))
+            app.wait_texts({PROMPT: PROMPTS[0], TYPED: "APPLE", SCORE: "SCORE:0"})
+            app.key("alt+g", "Escape", *e2e.keysyms_for(" go"))
+            app.wait_text(TYPED, "APPLE GO")
 
     # --- 2. the result message ---------------------------------------------------------------
 

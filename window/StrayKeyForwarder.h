@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+
+class QWidget;
+
+namespace tapspire {
+
+// On X11 an open menu grabs the keyboard, so the server sends every key pressed before the grab
+// ends to the menu's own window. Qt destroys that window as soon as the menu closes and drops
+// the keys still queued for it: typing straight on after Escape or a menu pick lost letters.
+// This hands such keys to the game window, where the key router takes them as typing.
+class StrayKeyForwarder final : public QAbstractNativeEventFilter {
+public:
+    // Installs itself for the application's native events; uninstalls when destroyed.
+    explicit StrayKeyForwarder(QWidget& window);
+
+    StrayKeyForwarder(const StrayKeyForwarder&) = delete;
+    StrayKeyForwarder& operator=(const StrayKeyForwarder&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    QWidget& window_;
+};
+
+} // namespace tapspire
