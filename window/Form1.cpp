@@ -7,6 +7,7 @@
 #include "ScreenReaderBridge.h"
 #include "TaskbarHint.h"
 #include "WindowPlacement.h"
+#include "X11Desktop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -286,11 +287,22 @@ void Form1::setTimer1Enabled(bool enabled)
 {
     timer1Enabled_ = enabled;
     timer1AwaitsFlashPaint_ = enabled;
+    timer1AwaitsFrameSent_ = false;
     if (enabled) {
         armTimer1();
     } else {
         Timer1_->stop();
     }
+}
+
+void Form1::flashFrameSent()
+{
+    if (!timer1AwaitsFrameSent_)
+        return;
+    timer1AwaitsFrameSent_ = false;
+    if (const auto desktop = X11Desktop::current())
+        desktop->waitForServer();
+    armTimer1();
 }
 
 void Form1::armTimer1()
@@ -324,9 +336,14 @@ bool Form1::eventFilter(QObject* watched, QEvent* event)
 {
     // The flash is timed from when it reaches the screen, which under load can be a frame or
     // two after the Enter that raised it; otherwise it would be seen for less than its time.
+    // The frame goes out only once every label in it is painted, and drawing a new prompt's
+    // glyphs after the feedback can take milliseconds; a busy X server draws it later still.
+    // So the time restarts once the paint pass is over and the server has drawn the frame.
     if (watched == Label3_ && event->type() == QEvent::Paint && timer1AwaitsFlashPaint_) {
         timer1AwaitsFlashPaint_ = false;
+        timer1AwaitsFrameSent_ = true;
         armTimer1();
+        QMetaObject::invokeMethod(this, &Form1::flashFrameSent, Qt::QueuedConnection);
         return false;
     }
     return QWidget::eventFilter(watched, event);

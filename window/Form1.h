@@ -48,6 +48,7 @@ private:
     void mnuExit_Click();
     void Timer1_Timer();
     void armTimer1();
+    void flashFrameSent();
 
     QLabel* label(LabelId id) const;
 
@@ -64,6 +65,7 @@ private:
     QDeadlineTimer timer1Due_;
     bool timer1Enabled_ = false;
     bool timer1AwaitsFlashPaint_ = false;
+    bool timer1AwaitsFrameSent_ = false;
     bool resultMessageOpen_ = false;
     const TickSource& ticks_;
     Beeper beeper_;

@@ -52,6 +52,12 @@ X11Desktop::X11Desktop(xcb_connection_t* connection, std::uint32_t root)
 {
 }
 
+void X11Desktop::waitForServer() const
+{
+    // Any request with a reply is answered only after every request sent before it.
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
 std::uint32_t X11Desktop::atom(const char* name) const
 {
     const auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name);

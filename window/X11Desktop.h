@@ -31,6 +31,10 @@ public:
     // Adds a state to a window that has not been shown yet, when the window manager knows it.
     void addInitialState(QWidget& window, const char* state) const;
 
+    // Returns once the X server has carried out everything the application has sent it, such as
+    // drawing the last frame.
+    void waitForServer() const;
+
     // Replaces the window type of a window that has not been shown yet.
     void setInitialType(QWidget& window, const char* type) const;
 
