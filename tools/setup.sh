@@ -28,6 +28,11 @@ test_packages=(
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi
   # real window managers, and a headless Wayland compositor with its key and screenshot tools
   openbox metacity xfwm4 sway wtype grim
+  # GNOME's and KDE's own window managers, on X11 and on Wayland, with KDE's default decoration
+  mutter xwayland kwin-x11 kwin-wayland kwin-style-breeze
+  # a desktop's sound server, to hear the bell where players hear it; screen casts from mutter
+  pipewire pipewire-pulse wireplumber pulseaudio-utils libcanberra-pulse
+  gstreamer1.0-pipewire gstreamer1.0-tools python3-dbus python3-gi
   # a real screen reader, speaking through a silent speech synthesiser
   orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng speech-dispatcher-audio-plugins libao4
   # desktop integration and packaging checks
