@@ -1,6 +1,5 @@
 #include "Form1.h"
 
-#include "AccessibleDescriptions.h"
 #include "FrameButtons.h"
 #include "KeyRouter.h"
 #include "ResultMessage.h"
@@ -180,10 +179,6 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     mnuExit_ = mnuGame_->addAction(QStringLiteral("終了(&X)"));
     mnuExit_->setObjectName(QStringLiteral("mnuExit"));
     mnuGame_->setAccessibleDescription(QStringLiteral("Game"));
-    AccessibleDescriptions::describeMenuItem(*mnuGame_->menuAction(), *menuBar_, QStringLiteral("Game"));
-    AccessibleDescriptions::describeMenuItem(*mnuStart_, *mnuGame_, QStringLiteral("Start"));
-    AccessibleDescriptions::describeMenuItem(*mnuExit_, *mnuGame_, QStringLiteral("Exit"));
-    AccessibleDescriptions::giveWindowRole(*this);
     connect(mnuStart_, &QAction::triggered, this, &Form1::mnuStart_Click);
     connect(mnuExit_, &QAction::triggered, this, &Form1::mnuExit_Click);
     new KeyRouter(*this, *menuBar_, [this](std::uint16_t KeyAscii) { game_.Form_KeyPress(KeyAscii); });
@@ -225,6 +220,9 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     screenReader_ = new ScreenReaderBridge(*this, *client, toPixels(kLabel1Rect));
+    screenReader_->describeMenuItem(*mnuGame_->menuAction(), *menuBar_, QStringLiteral("Game"));
+    screenReader_->describeMenuItem(*mnuStart_, *mnuGame_, QStringLiteral("Start"));
+    screenReader_->describeMenuItem(*mnuExit_, *mnuGame_, QStringLiteral("Exit"));
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
