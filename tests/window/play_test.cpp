@@ -121,6 +121,30 @@ int runEventLoop()
     return QCoreApplication::exec();
 }
 
+// Counts the paints of one widget while it lives.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget& widget)
+        : widget_(widget)
+    {
+        widget_.installEventFilter(this);
+    }
+    ~PaintCount() override { widget_.removeEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+};
+
 // Counts message boxes shown while it lives, and closes each at once so none can block.
 class MessageBoxWatch final : public QObject {
 public:
@@ -339,6 +363,8 @@ void PlayTest::enterJudgesTheTypedLine()
 void PlayTest::feedbackFlashEndsWhenTimer1Fires()
 {
     PlayedForm played;
+    QVERIFY(QTest::qWaitForWindowExposed(&played.form));
+    PaintCount feedbackPaints(*played.label("Label3"));
     played.start();
     played.type(QStringLiteral("apple"));
     played.pressReturn();
@@ -351,6 +377,11 @@ void PlayTest::feedbackFlashEndsWhenTimer1Fires()
     QVERIFY(timer1->remainingTime() <= 1200);
     QVERIFY(timer1->remainingTime() > 1100);
 
+    // The window's clock counts the flash's time from when it is on screen: once it has been
+    // painted and the paint pass is over, 1200 ms on that clock end it when Timer1 next wakes.
+    QTRY_VERIFY(feedbackPaints.count > 0);
+    QCoreApplication::sendPostedEvents();
+    played.ticks.advance(1200);
     QTRY_VERIFY_WITH_TIMEOUT(!played.label("Label3")->isVisible(), 20000);
 
     QVERIFY(!timer1->isActive());
