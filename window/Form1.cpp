@@ -1,17 +1,16 @@
 #include "Form1.h"
 
+#include "FlashTimer.h"
 #include "FrameButtons.h"
 #include "KeyRouter.h"
 #include "ResultMessage.h"
 #include "ScreenReaderBridge.h"
 #include "TaskbarHint.h"
 #include "WindowPlacement.h"
-#include "X11Desktop.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDeadlineTimer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
@@ -60,12 +59,6 @@ QRect toPixels(TwipRect r)
             r.height / kTwipsPerPixel};
 }
 
-constexpr int kTimer1IntervalMs = 1200;
-// The kernel lets a long wait overrun by a thousandth of its length (1.2 ms here), so Timer1
-// wakes this much early and waits out the rest to its due time with a short, precise wait.
-constexpr int kTimer1FinalApproachMs = 20;
-static_assert(kTimer1IntervalMs / 1000 < kTimer1FinalApproachMs && kTimer1FinalApproachMs < kTimer1IntervalMs,
-              "the early wake must cover the long wait's overrun");
 constexpr int kLabelPointSize = 18;
 constexpr int kBorderedIndent = 2;
 
@@ -202,7 +195,6 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     Label3_->setPalette(blue);
     Label3_->setText(QStringLiteral("9999Pts"));
     Label3_->hide();
-    Label3_->installEventFilter(this);
 
     Label1_ = makeLabel(client, "Label1", kLabel1Rect, QStringLiteral("Prompt"));
     Label1_->setFont(gothicFont());
@@ -226,9 +218,7 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
-    Timer1_->setTimerType(Qt::PreciseTimer);
-    Timer1_->setSingleShot(true);
-    connect(Timer1_, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    flashTimer_ = new FlashTimer(*Timer1_, *Label3_, ticks_, serverRoundTrip_, [this] { Timer1_Timer(); }, this);
 
     game_.Form_Load();
 }
@@ -283,30 +273,7 @@ void Form1::setLabel3Visible(bool visible)
 
 void Form1::setTimer1Enabled(bool enabled)
 {
-    timer1Enabled_ = enabled;
-    timer1AwaitsFlashPaint_ = enabled;
-    timer1AwaitsFrameSent_ = false;
-    if (enabled) {
-        armTimer1();
-    } else {
-        Timer1_->stop();
-    }
-}
-
-void Form1::flashFrameSent()
-{
-    if (!timer1AwaitsFrameSent_)
-        return;
-    timer1AwaitsFrameSent_ = false;
-    if (const auto desktop = X11Desktop::current())
-        desktop->waitForServer();
-    armTimer1();
-}
-
-void Form1::armTimer1()
-{
-    timer1Due_ = QDeadlineTimer(kTimer1IntervalMs, Qt::PreciseTimer);
-    Timer1_->start(kTimer1IntervalMs - kTimer1FinalApproachMs);
+    flashTimer_->setEnabled(enabled);
 }
 
 void Form1::setCaption(std::string_view caption)
@@ -328,23 +295,6 @@ void Form1::showResultMessage(std::string_view text, std::string_view title)
     resultMessageOpen_ = true;
     box.exec();
     resultMessageOpen_ = false;
-}
-
-bool Form1::eventFilter(QObject* watched, QEvent* event)
-{
-    // The flash is timed from when it reaches the screen, which under load can be a frame or
-    // two after the Enter that raised it; otherwise it would be seen for less than its time.
-    // The frame goes out only once every label in it is painted, and drawing a new prompt's
-    // glyphs after the feedback can take milliseconds; a busy X server draws it later still.
-    // So the time restarts once the paint pass is over and the server has drawn the frame.
-    if (watched == Label3_ && event->type() == QEvent::Paint && timer1AwaitsFlashPaint_) {
-        timer1AwaitsFlashPaint_ = false;
-        timer1AwaitsFrameSent_ = true;
-        armTimer1();
-        QMetaObject::invokeMethod(this, &Form1::flashFrameSent, Qt::QueuedConnection);
-        return false;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void Form1::closeEvent(QCloseEvent* event)
@@ -370,16 +320,7 @@ void Form1::mnuExit_Click()
 
 void Form1::Timer1_Timer()
 {
-    const qint64 leftNs = timer1Due_.remainingTimeNSecs();
-    if (leftNs > 0) {
-        constexpr qint64 kNsPerMs = 1'000'000;
-        Timer1_->start(static_cast<int>((leftNs + kNsPerMs - 1) / kNsPerMs));
-        return;
-    }
     game_.Timer1_Timer();
-    // An enabled Timer1 keeps firing once per interval until it is disabled.
-    if (timer1Enabled_)
-        armTimer1();
 }
 
 } // namespace tapspire
