@@ -1,5 +1,7 @@
 #include "Beeper.h"
 
+#include "Desktop.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 
@@ -7,23 +9,13 @@
 
 namespace tapspire {
 
-namespace {
-
-// Qt's Wayland platform has no bell: QApplication::beep() does nothing there.
-bool platformHasNoBell()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-} // namespace
-
 void Beeper::ContextDeleter::operator()(ca_context* context) const
 {
     ca_context_destroy(context);
 }
 
 Beeper::Beeper()
-    : platformRings_(!platformHasNoBell())
+    : platformRings_(Desktop::current().bell() == Desktop::Bell::Platform)
 {
 }
 
@@ -40,8 +32,10 @@ void Beeper::beep()
     // sound itself is played by the library in the background.
     if (!soundTheme_) {
         ca_context* context = nullptr;
-        if (ca_context_create(&context) != CA_SUCCESS)
+        if (const int failed = ca_context_create(&context); failed != CA_SUCCESS) {
+            qCDebug(lcDesktop, "bell: no sound theme player: %s", ca_strerror(failed));
             return;
+        }
         soundTheme_.reset(context);
         ca_context_change_props(context, CA_PROP_APPLICATION_NAME,
                                 QGuiApplication::applicationDisplayName().toUtf8().constData(),
@@ -49,7 +43,10 @@ void Beeper::beep()
                                 nullptr);
     }
     // A failure means no sound system or no sound theme: the beep is then silent.
-    ca_context_play(soundTheme_.get(), 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION, "Start", nullptr);
+    const int played =
+        ca_context_play(soundTheme_.get(), 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION, "Start", nullptr);
+    if (played != CA_SUCCESS)
+        qCDebug(lcDesktop, "bell: the sound theme's bell did not play: %s", ca_strerror(played));
 }
 
 } // namespace tapspire

@@ -6,9 +6,9 @@ struct ca_context;
 
 namespace tapspire {
 
-// The system's default beep. X11 rings its own bell; where the platform has no bell of its own
-// (Wayland), the desktop's sound theme plays its "bell" event. With no sound system at all the
-// beep is silent and costs nothing noticeable.
+// The system's default beep: the platform's bell, or where that is silent (the desktop layer
+// says where) the desktop's sound theme's "bell" event. With no sound system at all the beep is
+// silent and costs nothing noticeable.
 class Beeper {
 public:
     Beeper();

@@ -175,6 +175,7 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     connect(mnuStart_, &QAction::triggered, this, &Form1::mnuStart_Click);
     connect(mnuExit_, &QAction::triggered, this, &Form1::mnuExit_Click);
     new KeyRouter(*this, *menuBar_, [this](std::uint16_t KeyAscii) { game_.Form_KeyPress(KeyAscii); });
+    new TaskbarHint(*this);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
@@ -231,7 +232,6 @@ void Form1::showCentered()
     // The native window must exist before the hint is set and before the frame can be measured.
     winId();
     keepOnlyTheCloseBox(*this);
-    hideFromTaskbar(*this);
     WindowPlacement::centreOnScreen(*this);
     show();
     activateWindow();
