@@ -1,5 +1,7 @@
 // Start-up and memory: from exec to the first painted frame (the window is mapped and its label
 // shows drawn pixels), and the peak resident memory, for the game and the bare Qt program.
+// The programs take turns, so a change in the machine's load falls on all of them alike; the
+// headline figure is the median of the game's ratio to the bare program within each round.
 #include "x_harness.h"
 
 #include <algorithm>
@@ -95,8 +97,10 @@ int run(int argc, char* argv[])
     // The first start of each fills the file and font caches; it is not counted.
     for (Target& t : targets)
         startOnce(x, t);
+    // Each round starts with a different program, so none always runs right after another.
     for (int i = 0; i < runs; ++i) {
-        for (Target& t : targets) {
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            Target& t = targets[(static_cast<std::size_t>(i) + k) % targets.size()];
             const Run r = startOnce(x, t);
             t.mapped.push_back(r.mappedMs);
             t.painted.push_back(r.paintedMs);
@@ -105,7 +109,8 @@ int run(int argc, char* argv[])
         }
     }
 
-    std::printf("start-up on %s, %d runs each after one unmeasured start\n", display.name().c_str(), runs);
+    std::printf("start-up on %s, %d interleaved rounds after one unmeasured start of each\n",
+                display.name().c_str(), runs);
     for (const Target& t : targets) {
         const bench::Summary m = bench::summarize(t.mapped);
         const bench::Summary p = bench::summarize(t.painted);
@@ -117,6 +122,26 @@ int run(int argc, char* argv[])
     }
 
     using bench::fixed;
+    const auto roundRatios = [&](const std::vector<double> Target::*figure, const Target& ref) {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < (targets[0].*figure).size(); ++i)
+            ratios.push_back((targets[0].*figure)[i] / (ref.*figure)[i]);
+        return bench::summarize(ratios);
+    };
+    // The bare program with an empty label never starts fontconfig or FreeType, which any window
+    // showing text must; only the one showing text is a floor the game can reach.
+    for (std::size_t i = 1; i < targets.size(); ++i) {
+        const bench::Summary paint = roundRatios(&Target::painted, targets[i]);
+        const bool floor = i == 1;
+        bench::row("exec->first frame, median of " + std::to_string(runs) + " rounds' ratios, game / " + targets[i].name,
+                   fixed(paint.median) + "x (min " + fixed(paint.min) + "x, max " + fixed(paint.max) + "x)",
+                   floor ? "<= 1.05x" : "-", floor ? bench::verdict(paint.median <= 1.05) : "info");
+    }
+    for (std::size_t i = 1; i < targets.size(); ++i) {
+        const bench::Summary cpu = roundRatios(&Target::cpu, targets[i]);
+        bench::row("processor time to first frame, median of rounds' ratios, game / " + targets[i].name,
+                   fixed(cpu.median) + "x", "-", "info");
+    }
     const bench::Summary gamePaint = bench::summarize(targets[0].painted);
     const bench::Summary gameRss = bench::summarize(targets[0].peakRssMb);
     for (std::size_t i = 1; i < targets.size(); ++i) {
