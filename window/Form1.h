@@ -15,6 +15,7 @@ class QTimer;
 
 namespace tapspire {
 
+class AfterFirstPaint;
 class ScreenReaderBridge;
 class TickSource;
 
@@ -62,6 +63,7 @@ private:
     QLabel* Label4_ = nullptr;
     QTimer* Timer1_ = nullptr;
     ScreenReaderBridge* screenReader_ = nullptr;
+    AfterFirstPaint* feedbackFontFit_ = nullptr;
     QDeadlineTimer timer1Due_;
     bool timer1Enabled_ = false;
     bool timer1AwaitsFlashPaint_ = false;
