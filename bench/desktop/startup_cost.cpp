@@ -81,6 +81,8 @@ int run(int argc, char* argv[])
     const int runs = bench::option(argc, argv, "--runs", 10);
     const std::string game = bench::option(argc, argv, "--game", TAPSPIRE_BLITZ_PATH);
     const std::string reference = bench::option(argc, argv, "--reference", REFERENCE_ECHO_PATH);
+    // Another build of the game, started in the same rounds, for a before-and-after comparison.
+    const std::string baseline = bench::option(argc, argv, "--baseline", "");
 
     bench::VirtualDisplay display;
     bench::XSession x;
@@ -93,6 +95,9 @@ int run(int argc, char* argv[])
         {"bare Qt, text", {reference, "TapSpire Blitz"}, bareLabel, {}, {}, {}, {}},
         {"bare Qt, empty", {reference}, bareLabel, {}, {}, {}, {}},
     };
+    const std::size_t bareTargets = targets.size();
+    if (!baseline.empty())
+        targets.push_back({"baseline game", {baseline}, targets[0].firstFrame, {}, {}, {}, {}});
 
     // The first start of each fills the file and font caches; it is not counted.
     for (Target& t : targets)
@@ -144,7 +149,7 @@ int run(int argc, char* argv[])
     }
     const bench::Summary gamePaint = bench::summarize(targets[0].painted);
     const bench::Summary gameRss = bench::summarize(targets[0].peakRssMb);
-    for (std::size_t i = 1; i < targets.size(); ++i) {
+    for (std::size_t i = 1; i < bareTargets; ++i) {
         const Target& ref = targets[i];
         const bench::Summary refPaint = bench::summarize(ref.painted);
         const bench::Summary refRss = bench::summarize(ref.peakRssMb);
@@ -158,7 +163,7 @@ int run(int argc, char* argv[])
                    "<= 1.15x", bench::verdict(rssRatio <= 1.15));
     }
     const double gameCpu = bench::summarize(targets[0].cpu).median;
-    for (std::size_t i = 1; i < targets.size(); ++i) {
+    for (std::size_t i = 1; i < bareTargets; ++i) {
         const double refCpu = bench::summarize(targets[i].cpu).median;
         bench::row("processor time to first frame, game / " + targets[i].name,
                    fixed(gameCpu, 1) + " / " + fixed(refCpu, 1) + " ms = " + fixed(gameCpu / refCpu) + "x", "-",
