@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 struct ca_context;
@@ -20,11 +21,28 @@ public:
     void beep();
 
 private:
+    // libcanberra's entry points, looked up when the sound theme is first needed.
+    struct SoundThemeCalls {
+        int (*create)(ca_context**) = nullptr;
+        int (*destroy)(ca_context*) = nullptr;
+        int (*changeProps)(ca_context*, ...) = nullptr;
+        int (*play)(ca_context*, std::uint32_t, ...) = nullptr;
+    };
+    struct LibraryCloser {
+        void operator()(void* library) const;
+    };
     struct ContextDeleter {
+        int (*destroy)(ca_context*);
         void operator()(ca_context* context) const;
     };
 
+    bool openSoundTheme();
+
     bool platformRings_;
+    bool libraryTried_ = false;
+    // Declared before the context, so the library outlives it.
+    std::unique_ptr<void, LibraryCloser> library_;
+    SoundThemeCalls calls_;
     std::unique_ptr<ca_context, ContextDeleter> soundTheme_;
 };
 

@@ -1,5 +1,6 @@
 #include "Form1.h"
 
+#include "AfterFirstPaint.h"
 #include "FlashTimer.h"
 #include "FrameButtons.h"
 #include "KeyRouter.h"
@@ -120,26 +121,33 @@ void fitFont(QLabel* label, QFont font, const QString& widest, int room)
 {
     const QString shown = label->text();
     label->setText(widest);
-    const auto fits = [&](const QFont& candidate) {
-        label->setFont(candidate);
-        return label->sizeHint().width() <= room;
-    };
-    if (!fits(font)) {
-        // Each stretch tried loads a font, so start from a proportional guess and step from there.
-        const int chrome = label->sizeHint().width() - QFontMetrics(font).horizontalAdvance(widest);
+    label->setFont(font);
+    if (label->sizeHint().width() > room) {
+        // Each stretch tried loads a font, so rather than stepping one by one the search guesses
+        // from the last measured width, as a text grows in proportion to the stretch, and keeps
+        // the widest stretch known to fit and the narrowest known not to until they meet. The
+        // face's own width is taken as full width; a narrow face's first guess is then too wide
+        // and the measured width corrects it.
         constexpr int kFullWidth = 100;
-        font.setStretch(kFullWidth);
-        const int fullWidth = std::max(1, QFontMetrics(font).horizontalAdvance(widest));
-        int stretch = std::max(1, kFullWidth * (room - chrome) / fullWidth);
-        const auto fitsAt = [&](int candidate) {
-            font.setStretch(candidate);
-            return fits(font);
-        };
-        while (stretch > 1 && !fitsAt(stretch))
-            --stretch;
-        while (fitsAt(stretch + 1))
-            ++stretch;
-        font.setStretch(stretch);
+        constexpr int kWidestStretch = 4000; // the most QFont takes
+        const int chrome = label->sizeHint().width() - QFontMetrics(font).horizontalAdvance(widest);
+        const int textRoom = room - chrome;
+        int fitting = 1;
+        int tooWide = kWidestStretch + 1;
+        int stretch = kFullWidth;
+        int textWidth = label->sizeHint().width() - chrome;
+        while (tooWide - fitting > 1) {
+            const long long guess = static_cast<long long>(stretch) * textRoom / std::max(1, textWidth);
+            stretch = static_cast<int>(std::clamp<long long>(guess, fitting + 1, tooWide - 1));
+            font.setStretch(stretch);
+            label->setFont(font);
+            textWidth = label->sizeHint().width() - chrome;
+            if (textWidth <= textRoom)
+                fitting = stretch;
+            else
+                tooWide = stretch;
+        }
+        font.setStretch(fitting);
         label->setFont(font);
     }
     label->setText(shown);
@@ -188,8 +196,13 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     Label4_->setText(kScoreDesignText);
 
     Label3_ = makeLabel(client, "Label3", kLabel3Rect, QStringLiteral("Feedback"));
+    Label3_->setFont(feedbackFont());
+    // Fitting the feedback's font loads a face the first frame does not show, as the feedback
+    // is hidden until the first entry is judged; so that waits until the window is painted.
     // The feedback grows rightwards from its left edge and must still end inside the window.
-    fitFont(Label3_, feedbackFont(), kWidestFeedback, client->width() - toPixels(kLabel3Rect).left());
+    feedbackFontFit_ = new AfterFirstPaint(*this, [this, room = client->width() - toPixels(kLabel3Rect).left()] {
+        fitFont(Label3_, feedbackFont(), kWidestFeedback, room);
+    });
     Label3_->setAlignment(Qt::AlignCenter);
     QPalette blue = Label3_->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
@@ -254,6 +267,7 @@ void Form1::setLabelText(LabelId id, std::string_view text)
     target->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     screenReader_->labelTextSet(id, target->text());
     if (target == Label3_) {
+        feedbackFontFit_->runNow();
         // The feedback fits itself to its text and grows rightwards from a fixed left edge.
         const QPoint topLeft = toPixels(kLabel3Rect).topLeft();
         Label3_->adjustSize();
@@ -268,6 +282,8 @@ std::string Form1::labelText(LabelId id) const
 
 void Form1::setLabel3Visible(bool visible)
 {
+    if (visible)
+        feedbackFontFit_->runNow();
     Label3_->setVisible(visible);
 }
 

@@ -15,6 +15,7 @@ class QTimer;
 
 namespace tapspire {
 
+class AfterFirstPaint;
 class FlashTimer;
 class ScreenReaderBridge;
 class TickSource;
@@ -62,6 +63,7 @@ private:
     FlashTimer* flashTimer_ = nullptr;
     ServerRoundTrip serverRoundTrip_;
     ScreenReaderBridge* screenReader_ = nullptr;
+    AfterFirstPaint* feedbackFontFit_ = nullptr;
     bool resultMessageOpen_ = false;
     const TickSource& ticks_;
     Beeper beeper_;
