@@ -9,15 +9,14 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import common, runner, x11  # noqa: E402
+from harness import common, guard, runner, x11  # noqa: E402
+from harness.common import wait_until  # noqa: E402
 from harness.common import PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
 
 SCREEN_CENTRE = (512, 384)  # of the tests' 1024x768 screen, which has no panels
 CENTRING_TOLERANCE = 2
 # Two Enters as a fast typist presses them at the end of a word, in seconds apart.
 DOUBLE_PRESS_GAP = 0.12
-# Long enough for the X server's key repeat (660 ms delay) to send several repeats.
-HOLD = 1.5
 # How long a position is watched for a jump after the window appeared.
 JUMP_WATCH = 0.5
 # Keys can only go astray when they overtake the menu's closing, which they do about every other
@@ -57,10 +56,6 @@ class UnderWindowManager:
             app.wait_text(PROMPT, PROMPTS[index])
             app.key("Return")
         app.wait_text(PROMPT, PROMPTS[-1])
-
-    def assert_result_stays(self, why):
-        time.sleep(common.RESULT_GUARD)
-        self.assertIsNotNone(self.app.result_dialog(), f"the result message closed after {why}")
 
     def assert_typing_reaches_the_game(self, keys="apple"):
         app = self.app
@@ -145,20 +140,33 @@ class UnderWindowManager:
 
     def test_double_or_held_enter_on_the_last_word_leaves_the_result_open(self):
         app = self.app
-        self.play_to_last_prompt()
-        self.session.xdotool("key", "--delay", str(int(DOUBLE_PRESS_GAP * 1000)), "Return", "Return")
-        app.wait_result_dialog()
-        self.assert_result_stays("a double Enter")
+
+        def double_enter():
+            self.play_to_last_prompt()
+
+            def send(log):
+                self.session.xdotool("key", "--delay", str(int(DOUBLE_PRESS_GAP * 1000)), "Return", "Return")
+                log.wait_for_message()
+            guard.check_keys_ignored(app, send, "a double Enter")
+        guard.in_rounds(app, double_enter)
         app.dismiss_result(0)
 
-        self.play_to_last_prompt()
-        self.session.xdotool("keydown", "Return")
-        try:
-            app.wait_result_dialog()
-            time.sleep(HOLD)
-        finally:
-            self.session.xdotool("keyup", "Return")
-        self.assert_result_stays("a held Enter")
+        def held_enter():
+            self.play_to_last_prompt()
+
+            def send(log):
+                self.session.xdotool("keydown", "Return")
+                try:
+                    log.wait_for_message()
+                    # Held past the X server's repeat delay and then past the guard: the message
+                    # must have seen a repeat that only the repeat rule can refuse.
+                    wait_until(lambda: [k for k in log.keys() if k.press and k.repeat and k.ms >= guard.GUARD_MS],
+                               "a repeat of the held Enter to reach the message after its guard",
+                               describe=lambda: repr(log.keys()))
+                finally:
+                    self.session.xdotool("keyup", "Return")
+            guard.check_keys_ignored(app, send, "a held Enter")
+        guard.in_rounds(app, held_enter)
         app.dismiss_result(0)
 
     # --- 4. frame ---------------------------------------------------------------------------

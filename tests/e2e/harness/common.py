@@ -32,10 +32,6 @@ OUT_DIR = None
 SESSIONS = []
 CHILDREN = []
 
-# The result message ignores a dismissing key for half a second after it appears; a little more
-# lets a key sent after this wait be the player's deliberate one.
-RESULT_GUARD = 0.6
-
 # Generous bounds for liveness waits; a healthy run needs a small fraction of them.
 DEFAULT_WAIT = 15.0
 POLL_INTERVAL = 0.02

@@ -7,7 +7,7 @@ import shutil
 import subprocess
 import tempfile
 
-from harness import a11y, common
+from harness import a11y, common, guard
 from harness.app import App
 from harness.common import DEFAULT_WAIT, end_group, read_line_from, wait_until
 
@@ -82,7 +82,9 @@ class Session:
 
     def launch(self, **extra_env):
         """Starts tapspire-blitz and waits until its window can be driven and read."""
-        env = dict(self.env, QT_QPA_PLATFORM=self.PLATFORM, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra_env)
+        env = dict(self.env, QT_QPA_PLATFORM=self.PLATFORM, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_LOGGING_RULES=guard.LOG_RULES)
+        env.update(extra_env)
         stderr_path = os.path.join(self.runtime_dir, f"app-{len(self.apps)}.stderr")
         with open(stderr_path, "wb") as stderr:
             proc = subprocess.Popen([common.BINARY], env=env, stdin=subprocess.DEVNULL,
