@@ -25,6 +25,7 @@ MENU_RACE_ROUNDS = 4
 
 MINIMISE_AND_MAXIMISE = ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                          "_NET_WM_ACTION_MAXIMIZE_VERT")
+FULL_SCREEN = "_NET_WM_ACTION_FULLSCREEN"
 
 
 def centre(rect):
@@ -36,6 +37,8 @@ class UnderWindowManager:
     """What must hold under every window manager; a subclass names the manager."""
 
     WM = None
+    # Actions a manager must not offer beyond minimise and maximise, where the window can say so.
+    REFUSED_TOO = ()
 
     @classmethod
     def setUpClass(cls):
@@ -171,11 +174,21 @@ class UnderWindowManager:
 
     # --- 4. frame ---------------------------------------------------------------------------
 
-    def test_window_offers_no_maximise_and_no_minimise(self):
-        actions = x11.xprop_value(self.session.env, "-id", self.app.window, "_NET_WM_ALLOWED_ACTIONS") or ""
-        for action in MINIMISE_AND_MAXIMISE:
-            self.assertNotIn(action, actions)
-        self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+    def test_window_and_its_result_message_offer_close_but_no_maximise_and_no_minimise(self):
+        app = self.app
+        self.play_to_last_prompt()
+        app.key("Return")
+        app.wait_result_dialog()
+        box = wait_until(app.result_window, "the result message's window")
+        refused = MINIMISE_AND_MAXIMISE + self.REFUSED_TOO
+        for name, window in (("main window", app.window), ("result message", box)):
+            with self.subTest(name):
+                # The manager lists the actions once it has taken the window on.
+                actions = wait_until(lambda w=window: self.session.xprop("-id", w, "_NET_WM_ALLOWED_ACTIONS"),
+                                     f"the actions of the {name}")
+                self.assertEqual([a for a in refused if a in actions], [], actions)
+                self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+        app.dismiss_result(0)
 
     # --- 5. reachability ------------------------------------------------------------------
 
@@ -224,13 +237,16 @@ class UnderWindowManager:
 
 class Openbox(UnderWindowManager, unittest.TestCase):
     WM = "openbox"
+    REFUSED_TOO = (FULL_SCREEN,)
 
 
 class Metacity(UnderWindowManager, unittest.TestCase):
     WM = "metacity"
+    REFUSED_TOO = (FULL_SCREEN,)
 
 
 class Xfwm4(UnderWindowManager, unittest.TestCase):
+    # xfwm4 offers full screen to every window, whatever its hints.
     WM = "xfwm4"
 
 
