@@ -13,7 +13,10 @@ from harness import common, guard, runner, x11  # noqa: E402
 from harness.common import wait_until  # noqa: E402
 from harness.common import PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
 
-SCREEN_CENTRE = (512, 384)  # of the tests' 1024x768 screen, which has no panels
+SCREEN = (0, 0, 1024, 768)  # the tests' screen, which has no panels of its own
+SCREEN_CENTRE = (512, 384)
+# Panels a test puts along two edges of the screen: (edge, thickness).
+PANELS = (("top", 48), ("left", 90))
 CENTRING_TOLERANCE = 2
 # Two Enters as a fast typist presses them at the end of a word, in seconds apart.
 DOUBLE_PRESS_GAP = 0.12
@@ -85,6 +88,32 @@ class UnderWindowManager:
         x, y, _, _ = app.window_geometry()
         hints = x11.xprop_value(self.session.env, "-id", app.window, "WM_NORMAL_HINTS") or ""
         self.assertIn(f"user specified location: {x}, {y}", hints)
+
+    def test_with_panels_the_frame_is_centred_on_the_area_they_leave(self):
+        x, y, width, height = SCREEN
+        # Cleanups run last first: every panel ends before the wait.
+        self.addCleanup(self.wait_full_work_area)
+        for edge, thickness in PANELS:
+            panel = self.session.start_panel(edge, thickness)
+            self.addCleanup(common.end_group, panel)
+            if edge == "top":
+                y, height = y + thickness, height - thickness
+            elif edge == "left":
+                x, width = x + thickness, width - thickness
+        area = (x, y, width, height)
+        wait_until(lambda: self.session.work_area() == area, f"the window manager's work area to be {area}",
+                   describe=self.session.work_area)
+
+        app = self.session.launch()
+        self.addCleanup(app.stop)
+        frame = app.frame_geometry()
+        dx, dy = (c - a for c, a in zip(centre(frame), centre(area)))
+        self.assertLessEqual(max(abs(dx), abs(dy)), CENTRING_TOLERANCE,
+                             f"frame {frame} is off the centre of the work area {area} by ({dx}, {dy})")
+
+    def wait_full_work_area(self):
+        wait_until(lambda: self.session.work_area() == SCREEN, "the work area to be the whole screen again",
+                   describe=self.session.work_area)
 
     def test_result_message_appears_centred_over_the_game_window(self):
         self.assert_result_centred(self.app)

@@ -26,6 +26,7 @@ PROMPT, TYPED, FEEDBACK, SCORE = "Prompt", "Typed text", "Feedback", "Score"
 BINARY = None
 CLOSE_HELPER = None
 BELL_HELPER = None
+PANEL_HELPER = None
 OUT_DIR = None
 
 # Every session not yet closed and every child script, for the SIGTERM handler.

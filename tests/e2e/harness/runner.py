@@ -42,11 +42,13 @@ def main(unprivileged=False):
     parser.add_argument("--binary", required=True)
     parser.add_argument("--close-helper")
     parser.add_argument("--bell-helper")
+    parser.add_argument("--panel-helper")
     parser.add_argument("--out", default=os.getcwd())
     args, rest = parser.parse_known_args()
     common.BINARY = os.path.abspath(args.binary)
     common.CLOSE_HELPER = args.close_helper and os.path.abspath(args.close_helper)
     common.BELL_HELPER = args.bell_helper and os.path.abspath(args.bell_helper)
+    common.PANEL_HELPER = args.panel_helper and os.path.abspath(args.panel_helper)
     common.OUT_DIR = os.path.abspath(args.out)
     signal.signal(signal.SIGTERM, _end_on_sigterm)
     if unprivileged and os.geteuid() == 0:

@@ -181,6 +181,20 @@ class WmSession(Session):
         number = int(value.split("#")[-1].split(",")[0], 16)
         return str(number) if number else None
 
+    def work_area(self):
+        """The rectangle (x, y, width, height) the window manager leaves to windows on the first
+        desktop, or None before it has said."""
+        value = self.root_property("_NET_WORKAREA")
+        return tuple(int(v) for v in value.split(",")[:4]) if value else None
+
+    def start_panel(self, edge, thickness):
+        """A dock panel along an edge of the screen that reserves a strip of that thickness."""
+        proc = self._spawn([common.PANEL_HELPER, edge, str(thickness)], stdout=subprocess.PIPE)
+        ready = proc.stdout.readline()
+        if ready.strip() != b"ready":
+            raise RuntimeError(f"the panel did not start: {ready!r}")
+        return proc
+
     def start_xterm(self):
         """Another application's window on the same screen, mapped and focused by the window manager."""
         proc = self._spawn(["xterm", "-geometry", "60x10+20+20", "-title", "other-window"])
