@@ -1,6 +1,6 @@
 """tapspire-blitz running natively on Wayland, under a headless sway, typed at through wtype.
 
-sway refuses to run as root, so a run as root goes on as an unprivileged user.
+sway refuses to run as root, so a run as root goes on as the unprivileged account nobody.
 """
 
 import os
