@@ -1,7 +1,9 @@
 """The running program and its window, read through X and AT-SPI and typed at through XTest."""
 
+import contextlib
 import os
 import re
+import signal
 import subprocess
 import time
 
@@ -245,6 +247,16 @@ class App:
             break
         if item_key:
             self.key(item_key)
+
+    @contextlib.contextmanager
+    def held_still(self):
+        """Stops the program while the block runs, as a busy program is still: input sent then
+        is all queued before the program handles the first of it."""
+        self.proc.send_signal(signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            self.proc.send_signal(signal.SIGCONT)
 
     def start_game(self):
         self.menu("s")
