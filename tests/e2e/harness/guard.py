@@ -79,6 +79,25 @@ def wait_out(app):
         time.sleep(remaining)
 
 
+def tab_sentinel(app, why, describe=None):
+    """Presses Tab at the shown result message and waits until it has moved the focus between
+    the message's text and its OK button; returns at once if the message or the program is gone.
+
+    The program handles what reaches it in order, so after that everything sent before the Tab
+    has been handled."""
+    # A Tab sent before the message has the keyboard would go to the blocked game window.
+    wait_until(lambda: app.check_running() or app.message_active() or app.result_dialog() is None,
+               "the result message to have the keyboard")
+    text_focused = app.message_text_focused()
+    app.key("Tab")
+
+    def moved():
+        if app.proc.poll() is not None:
+            return True
+        return app.result_dialog() is None or app.message_text_focused() != text_focused
+    wait_until(moved, f"Tab to reach the result message after {why}", describe=describe)
+
+
 def check_keys_ignored(app, send, why):
     """Calls send(log) to press keys at a freshly shown result message whose OK button has the
     focus, and checks that the message ignored them; returns the keys that reached it.
@@ -90,16 +109,7 @@ def check_keys_ignored(app, send, why):
     """
     log = KeyLog(app)
     send(log)
-    # A Tab sent before the message has the keyboard would go to the blocked game window.
-    wait_until(lambda: app.check_running() or app.message_active() or app.result_dialog() is None,
-               "the result message to have the keyboard")
-    app.key("Tab")
-
-    def settled():
-        app.check_running()
-        return app.message_text_focused() or app.result_dialog() is None
-    wait_until(settled, f"Tab to reach the result message after {why}",
-               describe=lambda: repr(log.keys()))
+    tab_sentinel(app, why, describe=lambda: repr(log.keys()))
     keys = log.keys()
     dismissing = [k for k in keys if k.dismisses()]
     guarded = [k for k in dismissing if k.repeat or k.ms < GUARD_MS]
