@@ -3,6 +3,7 @@
 One test class per window manager; the command line names the class to run.
 """
 
+import contextlib
 import os
 import sys
 import time
@@ -22,9 +23,9 @@ CENTRING_TOLERANCE = 2
 DOUBLE_PRESS_GAP = 0.12
 # How long a position is watched for a jump after the window appeared.
 JUMP_WATCH = 0.5
-# Keys can only go astray when they overtake the menu's closing, which they do about every other
-# time at full speed; this many tries make a lost key all but certain to show.
-MENU_RACE_ROUNDS = 4
+# How many polls in a row every thread of the program must be seen asleep before it is taken to
+# have done all it can: a thread woken by waiting input is ready to run at the next poll.
+STEADY_POLLS = 3
 
 MINIMISE_AND_MAXIMISE = ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                          "_NET_WM_ACTION_MAXIMIZE_VERT")
@@ -161,12 +162,31 @@ class UnderWindowManager:
     def test_keys_typed_straight_on_after_a_menu_pick_or_escape_all_arrive(self):
         app = self.app
         app.start_game()
-        for _ in range(MENU_RACE_ROUNDS):
-            # One burst each, no pause: the menu is still open when the first letters arrive.
-            app.key("alt+g", "s", *common.keysyms_for("apple"))
-            app.wait_texts({PROMPT: PROMPTS[0], TYPED: "APPLE", SCORE: "SCORE:0"})
-            app.key("alt+g", "Escape", *common.keysyms_for(" go"))
-            app.wait_text(TYPED, "APPLE GO")
+        # While the menu is open it has the keyboard, so the X server sends it every key pressed
+        # until it has seen the program let go. Here the letters come after the program has
+        # taken the pick and closed the menu, or waits to hear from the server about it, but
+        # before the held server has seen it let go: they are sent to the menu's window, and the
+        # program reads them only after that window is gone.
+        # Each pick follows "ap" typed: Start clears it, Escape leaves it.
+        for pick, then, expected in (("s", "apple", {PROMPT: PROMPTS[0], TYPED: "APPLE", SCORE: "SCORE:0"}),
+                                     ("Escape", " go", {PROMPT: PROMPTS[0], TYPED: "AP GO"})):
+            with self.subTest(pick=pick):
+                app.send("\b" * 10 + "ap")
+                app.wait_text(TYPED, "AP")
+                app.key("alt+g")
+                wait_until(app.menu_open, "the game menu to open")
+                with contextlib.ExitStack() as server:
+                    with app.held_still():
+                        app.key(pick)
+                        press = server.enter_context(self.session.server_held())
+                    steady = []
+
+                    def done_all_it_can():
+                        steady.append(app.sleeping())
+                        return steady[-STEADY_POLLS:] == [True] * STEADY_POLLS
+                    wait_until(done_all_it_can, f"the program to take {pick} as far as it can on the held server")
+                    press(*common.keysyms_for(then))
+                app.wait_texts(expected)
 
     # --- 2. the result message ---------------------------------------------------------------
 

@@ -258,6 +258,19 @@ class App:
         finally:
             self.proc.send_signal(signal.SIGCONT)
 
+    def sleeping(self):
+        """Whether every thread of the program sleeps, waiting for events or for an answer: none
+        runs or is ready to run."""
+        states = []
+        for task in os.listdir(f"/proc/{self.pid}/task"):
+            try:
+                with open(f"/proc/{self.pid}/task/{task}/stat", encoding="ascii") as f:
+                    # The state follows the command name, which is in parentheses.
+                    states.append(f.read().rpartition(")")[2].split()[0])
+            except FileNotFoundError:
+                continue
+        return bool(states) and all(state in ("S", "D") for state in states)
+
     def start_game(self):
         self.menu("s")
         self.wait_texts({PROMPT: PROMPTS[0], TYPED: "", SCORE: "SCORE:0"})

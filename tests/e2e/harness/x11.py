@@ -1,6 +1,7 @@
 """X11 sessions: a private Xvfb with its buses, bare or with a real window manager."""
 
 import atexit
+import contextlib
 import os
 import re
 import shutil
@@ -98,6 +99,29 @@ class Session:
             app.stop()
             raise
         return app
+
+    @contextlib.contextmanager
+    def server_held(self):
+        """Holds the X server for a helper that presses keys: while the block runs, what the
+        programs ask of the server waits, and keys pressed through the yielded function go where
+        the server sends keys until it has seen those requests. Nothing else in the block may
+        ask the server anything."""
+        proc = self._spawn([common.HOLD_HELPER], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+        def ask(command, answer):
+            proc.stdin.write(f"{command}\n".encode())
+            proc.stdin.flush()
+            got = proc.stdout.readline().decode().strip()
+            if got != answer:
+                raise RuntimeError(f"the server holder answered {got!r} to {command!r}")
+
+        ask("hold", "held")
+        try:
+            yield lambda *keysyms: ask(" ".join(("press",) + keysyms), "pressed")
+        finally:
+            # Ending the helper releases the server even if it no longer answers.
+            proc.stdin.close()
+            end_group(proc)
 
     def watch_bell(self):
         """Starts listening for the X server's bell; returns a function counting the bells so far."""
