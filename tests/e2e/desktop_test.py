@@ -5,6 +5,7 @@ One test class per window manager; the command line names the class to run.
 
 import contextlib
 import os
+import re
 import sys
 import time
 import unittest
@@ -85,10 +86,24 @@ class UnderWindowManager:
         self.assertEqual(len(seen), 1, f"the window moved after it appeared: {sorted(seen)}")
         frame = seen.pop()
         self.assert_frame_centred(frame)
-        # The window manager framed the window where the program asked before it was mapped.
-        x, y, _, _ = app.window_geometry()
+        # The window manager framed the window where the program asked before it was mapped: its
+        # inside at the position asked for, or with centre gravity, its frame on the centre of the
+        # rectangle asked for.
         hints = x11.xprop_value(self.session.env, "-id", app.window, "WM_NORMAL_HINTS") or ""
-        self.assertIn(f"user specified location: {x}, {y}", hints)
+        asked = re.search(r"user specified location: (-?\d+), (-?\d+)", hints)
+        size = re.search(r"user specified size: (\d+) by (\d+)", hints)
+        self.assertTrue(asked and size, f"no position asked for before the map: {hints!r}")
+        ax, ay = int(asked.group(1)), int(asked.group(2))
+        if "window gravity: Center" in hints:
+            fx, fy, fw, fh = frame
+            aw, ah = int(size.group(1)), int(size.group(2))
+            # Twice the centres, in whole pixels; a frame of odd height is off by half a pixel.
+            off = (2 * fx + fw - (2 * ax + aw), 2 * fy + fh - (2 * ay + ah))
+            self.assertLessEqual(max(map(abs, off)), 1,
+                                 f"frame {frame} not centred on the rectangle asked for: {hints!r}")
+        else:
+            x, y, _, _ = app.window_geometry()
+            self.assertEqual((x, y), (ax, ay))
 
     def test_with_panels_the_frame_is_centred_on_the_area_they_leave(self):
         x, y, width, height = SCREEN
