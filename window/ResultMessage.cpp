@@ -139,8 +139,8 @@ void ResultMessage::handKeyboardToOwner()
     // back to it, and some managers give it to whichever other window is on top. It is asked for
     // before the message goes, as the X server drops a focus request older than the focus change
     // that closing the focused message makes, and again after, as a manager sends a request for
-    // a window under a modal message to the message. QWidget::activateWindow() would ask neither
-    // time: it takes a window whose message has the focus for active already.
+    // a window under a modal message to the message. Both times the window's handle is asked,
+    // as QWidget::activateWindow() would also do.
     if (QWidget* owner = parentWidget()) {
         if (QWindow* window = owner->window()->windowHandle())
             window->requestActivate();
