@@ -3,7 +3,7 @@
 include(FeatureSummary)
 
 # tapspire_find_tools(<result var> <feature> <description> [PROGRAMS <name>...]
-#                     [PYTHON_MODULES <module>...] [CONDITIONS <var>...])
+#                     [PYTHON_MODULES <module>...] [CONDITIONS <var>:<what it stands for>...])
 # Looks up each program once (as TAPSPIRE_<NAME>_PROGRAM) and each module in
 # TAPSPIRE_E2E_PYTHON, and sets <result var> to whether all were found and every condition
 # holds. The feature and what it lacks appear in the feature summary; when
@@ -40,8 +40,11 @@ function(tapspire_find_tools result feature description)
     endif()
   endforeach()
   foreach(condition IN LISTS arg_CONDITIONS)
-    if(NOT ${condition})
-      list(APPEND missing "${condition}")
+    string(REPLACE ":" ";" condition "${condition}")
+    list(GET condition 0 var)
+    list(GET condition -1 what)
+    if(NOT ${var})
+      list(APPEND missing "${what}")
     endif()
   endforeach()
 
