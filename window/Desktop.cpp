@@ -42,13 +42,16 @@ constexpr std::array kQuirks{
                "openbox draws minimise and maximise boxes on every normal or dialog window whatever its "
                "hints ask; it leaves them off a toolbar window, which it still frames, places and offers "
                "in Alt+Tab"},
-    QuirkEntry{Quirk::OpenboxMisplacesCentreGravity, "openbox-misplaces-centre-gravity",
-               "asked to centre the frame on the window's centre, openbox put it 19.5 px low and 1 px right; "
-               "it answers a frame-size request before the map, so the frame is measured there instead"},
+    QuirkEntry{Quirk::NoFrameSizeBeforeTheMap, "no-frame-size-before-the-map",
+               "kwin does not answer a frame-size request, so the window sat half a title bar (20 px) "
+               "high; it is asked to centre the frame itself through CenterGravity. Managers that answer "
+               "keep the measured route: openbox put a centre-gravity frame 19.5 px low, and mutter at "
+               "times ignored the gravity, or left the window unmapped when just started"},
     QuirkEntry{Quirk::SkipTaskbarAlsoSkipsAltTab, "skip-taskbar-also-skips-alt-tab",
-               "openbox, metacity, mutter, xfwm4 and kwin leave a window that skips the taskbar out of "
-               "Alt+Tab too, so a player who switched away could not get back; the hint is kept only "
-               "where no window manager runs"},
+               "openbox, metacity, mutter and xfwm4 leave a window that skips the taskbar out of Alt+Tab "
+               "too, so a player who switched away could not get back; kwin keeps it in Alt+Tab but gives "
+               "it a minimise box, and minimised off the taskbar it is lost to the mouse. The hint is "
+               "kept only where no window manager runs"},
     QuirkEntry{Quirk::WaylandHasNoBell, "wayland-has-no-bell",
                "Qt's Wayland platform has no bell: QApplication::beep() is silent there"},
     QuirkEntry{Quirk::KdeLeavesTheXBellSilent, "kde-leaves-the-x-bell-silent",
@@ -126,19 +129,24 @@ void Desktop::choosePlatform()
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-Desktop::Desktop(QString platform, QString windowManager, QString session)
+Desktop::Desktop(QString platform, QString windowManager, QString session, bool answersFrameRequests)
     : platform_(std::move(platform))
     , windowManager_(std::move(windowManager))
     , session_(std::move(session))
+    , answersFrameRequests_(answersFrameRequests)
 {
 }
 
 Desktop Desktop::current()
 {
     QString windowManager;
-    if (const auto x11 = X11Desktop::current())
+    bool answersFrameRequests = false;
+    if (const auto x11 = X11Desktop::current()) {
         windowManager = x11->windowManagerName();
-    Desktop desktop(QGuiApplication::platformName(), windowManager, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+        answersFrameRequests = x11->answersFrameRequests();
+    }
+    Desktop desktop(QGuiApplication::platformName(), windowManager, qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+                    answersFrameRequests);
 
     static QString lastSeen;
     const QString seen = QStringLiteral("%1, window manager \"%2\", session \"%3\"")
@@ -166,8 +174,10 @@ bool Desktop::has(Quirk quirk) const
     case Quirk::WaylandHasNoBell:
         applies = wayland;
         break;
+    case Quirk::NoFrameSizeBeforeTheMap:
+        applies = x11 && !windowManager_.isEmpty() && !answersFrameRequests_;
+        break;
     case Quirk::OpenboxBoxesEveryDialog:
-    case Quirk::OpenboxMisplacesCentreGravity:
         applies = x11 && windowManager_ == QLatin1String("Openbox");
         break;
     case Quirk::SkipTaskbarAlsoSkipsAltTab:
@@ -191,12 +201,12 @@ Desktop::Placement Desktop::placement() const
         qCDebug(lcDesktop, "placement: by the compositor");
         return Placement::ByCompositor;
     }
-    if (has(Quirk::OpenboxMisplacesCentreGravity)) {
-        qCDebug(lcDesktop, "placement: by the frame's measured size");
-        return Placement::MeasuredFrame;
+    if (has(Quirk::NoFrameSizeBeforeTheMap)) {
+        qCDebug(lcDesktop, "placement: centre gravity");
+        return Placement::CentreGravity;
     }
-    qCDebug(lcDesktop, "placement: centre gravity");
-    return Placement::CentreGravity;
+    qCDebug(lcDesktop, "placement: by the frame's measured size");
+    return Placement::MeasuredFrame;
 }
 
 const char* Desktop::closeBoxOnlyWindowType() const

@@ -18,7 +18,7 @@ public:
         NoWaylandPlatformPlugin,
         CompositorPlacesWindows,
         OpenboxBoxesEveryDialog,
-        OpenboxMisplacesCentreGravity,
+        NoFrameSizeBeforeTheMap,
         SkipTaskbarAlsoSkipsAltTab,
         WaylandHasNoBell,
         KdeLeavesTheXBellSilent,
@@ -28,12 +28,12 @@ public:
     enum class Placement {
         // The compositor places every window; the program cannot.
         ByCompositor,
-        // The window manager centres the frame on the centre asked for the window (the ICCCM's
-        // CenterGravity); with no window manager there is no frame and the window is centred.
-        CentreGravity,
         // The frame's size is asked of the window manager before the map, and the window placed so
-        // that the frame around it is centred.
+        // that the frame around it is centred; with no window manager there is no frame.
         MeasuredFrame,
+        // The window manager centres the frame on the centre asked for the window (the ICCCM's
+        // CenterGravity).
+        CentreGravity,
     };
 
     enum class Bell {
@@ -60,11 +60,12 @@ public:
     bool forwardsStrayKeys() const;
 
 private:
-    Desktop(QString platform, QString windowManager, QString session);
+    Desktop(QString platform, QString windowManager, QString session, bool answersFrameRequests);
 
     QString platform_;
     QString windowManager_;
     QString session_;
+    bool answersFrameRequests_;
 };
 
 } // namespace tapspire

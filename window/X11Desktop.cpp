@@ -117,6 +117,11 @@ bool X11Desktop::managerSupports(std::uint32_t wanted) const
     return std::find(atoms, atoms + count, wanted) != atoms + count;
 }
 
+bool X11Desktop::answersFrameRequests() const
+{
+    return managerSupports(atom("_NET_REQUEST_FRAME_EXTENTS"));
+}
+
 std::optional<QMargins> X11Desktop::frameExtents(QWidget& window, std::chrono::milliseconds wait) const
 {
     const auto id = static_cast<xcb_window_t>(window.winId());

@@ -23,6 +23,9 @@ public:
     // when no EWMH window manager runs.
     QString windowManagerName() const;
 
+    // Whether the window manager tells the size of a window's frame before the window is mapped.
+    bool answersFrameRequests() const;
+
     // The frame the window manager puts around `window` (left, top, right, bottom). A window not
     // yet shown has none: the manager is asked for the size it will give it, and the answer is
     // awaited up to `wait`. Nothing when there is no manager or it does not answer.
