@@ -971,6 +971,10 @@ def _rerun_unprivileged(script, rest):
         for path in (BINARY, script, os.path.abspath(__file__)):
             copies[path] = shutil.copy2(path, workdir)
             os.chmod(copies[path], 0o755)
+        helpers = os.path.join(os.path.dirname(os.path.abspath(__file__)), "harness")
+        if os.path.isdir(helpers):
+            shutil.copytree(helpers, os.path.join(workdir, "harness"),
+                            ignore=shutil.ignore_patterns("__pycache__"))
         out = os.path.join(workdir, "out")
         os.mkdir(out)
         os.chown(out, account.pw_uid, account.pw_gid)

@@ -82,23 +82,21 @@ class KwinX11(gnome_test.GnomeChecks, desktop_test.UnderWindowManager, unittest.
 class KwinX11StartingLate(unittest.TestCase):
     """A game launched while kwin_x11 is still starting, as when it is started with the desktop."""
 
-    def test_taskbar_and_switching_end_up_as_for_a_game_launched_later(self):
+    def test_taskbar_hint_ends_up_as_for_a_game_launched_once_kwin_runs(self):
         late = kwin.KwinX11LateSession()
         self.addCleanup(late.close)
-        early_game = late.launch()
-        self.addCleanup(early_game.stop)
+        early_game = late.launch_unwatched()
         late.start_manager()
-        e2e.wait_until(lambda: late.active_window() == early_game.window, "kwin to manage the game")
-        later_game = late.launch()
-        self.addCleanup(later_game.stop)
+        e2e.wait_until(lambda: late.active_window() == early_game, "kwin to manage the early game")
+        later_game = late.launch_unwatched()
+        e2e.wait_until(lambda: late.active_window() == later_game, "kwin to manage the later game")
 
-        def taskbar_state(app):
-            state = e2e.xprop_value(late.env, "-id", app.window, "_NET_WM_STATE") or ""
-            return "_NET_WM_STATE_SKIP_TASKBAR" in state
-        e2e.wait_until(lambda: taskbar_state(early_game) == taskbar_state(later_game),
+        def skips_taskbar(window):
+            return "_NET_WM_STATE_SKIP_TASKBAR" in (e2e.xprop_value(late.env, "-id", window, "_NET_WM_STATE") or "")
+        e2e.wait_until(lambda: skips_taskbar(early_game) == skips_taskbar(later_game),
                        "the early game's taskbar hint to match the later one's",
-                       describe=lambda: f"early skips the taskbar: {taskbar_state(early_game)}, "
-                                        f"later: {taskbar_state(later_game)}")
+                       describe=lambda: f"early game skips the taskbar: {skips_taskbar(early_game)}, "
+                                        f"later game: {skips_taskbar(later_game)}")
 
 
 if __name__ == "__main__":

@@ -12,12 +12,21 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import blitz_e2e as e2e  # noqa: E402
 from blitz_e2e import FEEDBACK, PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
+from harness.sound import SoundServer  # noqa: E402
+
+
+class SwayWithSound(e2e.WaylandSession):
+    """The headless sway with a desktop's sound server, where a player hears the bell."""
+
+    def _start(self):
+        super()._start()
+        self.sound = SoundServer(self)
 
 
 class NativeWayland(e2e.SessionTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = e2e.WaylandSession()
+        cls.session = SwayWithSound()
 
     def setUp(self):
         self.app = self.session.launch()
@@ -29,9 +38,9 @@ class NativeWayland(e2e.SessionTestCase):
         self.assertEqual(app.visible_windows(), [e2e.CAPTION])
         app.screenshot("e2e-wayland-idle.png")
 
-        self.session.forget_sound()
+        heard = len(self.session.sound.streams())
         app.start_game()
-        e2e.wait_until(self.session.sound_played, "the bell on Start")
+        self.session.sound.wait_stream(heard, "the bell on Start")
 
         # A lone Alt tap leaves the keyboard with the game.
         app.key("alt")
