@@ -51,20 +51,35 @@ def frame_buttons_fault(app, window):
     return None
 
 
-def title_fault(app, window, frame, main_frame):
-    """Why the result message's title is not shown whole, or None."""
+def title_height(app, window):
+    """Height of the title bar over a window: mutter's frame, or the toolkit's own bar."""
+    if window is None:
+        return TOOLKIT_TITLE_HEIGHT
+    extents = e2e.xprop_value(app.session.env, "-id", window, "_NET_FRAME_EXTENTS") or ""
+    return int(extents.split(",")[2]) if "," in extents else 0
+
+
+def drawn_title(app, frame, height):
+    """Where the title is drawn in a frame's title bar, once it is drawn; None without a bar."""
+    if not height:
+        return None
+    try:
+        return e2e.wait_until(lambda: mutter.title_ink(app.grab, frame, height), "a title to be drawn", timeout=5)
+    except AssertionError:
+        return None
+
+
+def title_fault(app, window, frame, whole):
+    """Why the result message's title is not shown whole, or None. whole is where the game's
+    own title bar, which carries the same caption, has its title."""
     if window is not None:
         env = app.session.env
         name = e2e.xprop_value(env, "-id", window, "_NET_WM_NAME")
         visible = property_value(env, window, "_NET_WM_VISIBLE_NAME")
         if visible is not None and visible != name:
             return f"shown as {visible!r} instead of {name!r}"
-        title_height = int(e2e.xprop_value(env, "-id", window, "_NET_FRAME_EXTENTS").split(",")[2])
-    else:
-        title_height = TOOLKIT_TITLE_HEIGHT
-    # Both windows carry the same caption, so a whole title takes as much room in each bar.
-    shown = mutter.title_ink(app.grab, frame, title_height)
-    whole = mutter.title_ink(app.grab, main_frame, title_height)
+    height = title_height(app, window)
+    shown = drawn_title(app, frame, height)
     if shown is None or whole is None or abs((shown[1] - shown[0]) - (whole[1] - whole[0])) > 2:
         return f"title drawn over columns {shown}, the game's own over {whole}"
     return None
@@ -135,6 +150,8 @@ class GnomeChecks:
     def test_result_message_is_centred_over_the_game_with_a_close_box_only_and_its_whole_title(self):
         app = self.launch()
         main_frame = self.frame_of(app)
+        height = title_height(app, app.window)
+        whole = drawn_title(app, main_frame, height)
         before = self.play_to_result(app)
         window, frame = self.result_frame(app, main_frame, before)
         faults = []
@@ -144,7 +161,7 @@ class GnomeChecks:
         buttons = frame_buttons_fault(app, window)
         if buttons:
             faults.append(f"buttons: {buttons}")
-        title = title_fault(app, window, frame, main_frame)
+        title = title_fault(app, window, frame, whole)
         if title:
             faults.append(f"title: {title}")
         app.screenshot(f"e2e-{type(self).__name__.lower()}-result.png")
@@ -261,6 +278,30 @@ class GnomeWayland(WaylandChecks, unittest.TestCase):
         app.wait_exit()
         e2e.wait_until(lambda: mutter.changed_box(self.session.background, self.session.screencast.pixels()) is None,
                        "the game's window to go from the screen")
+
+
+class GnomeWaylandDoubleScale(unittest.TestCase):
+    """A GNOME session on a monitor scaled by 2, as high-density screens are."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = mutter.MutterWaylandDoubleScaleSession()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def test_game_is_drawn_at_twice_its_size_centred_on_the_monitor(self):
+        app = self.session.launch()
+        self.addCleanup(app.stop)
+        frame = app.frame_rect()
+        app.screenshot("e2e-gnome-wayland-double-scale.png")
+        scale = self.session.SCALE
+        # The client area alone is 4800 twips wide: 320 pixels at 96 dpi, times the scale.
+        self.assertGreaterEqual(frame[2], 320 * scale, f"frame {frame} is not drawn at scale {scale}")
+        dx, dy = offset(frame, tuple(v * scale / 2 for v in mutter.MONITOR))
+        self.assertLessEqual(max(abs(dx), abs(dy)), CENTRING_TOLERANCE * scale,
+                             f"frame {frame} is off the monitor's centre by ({dx}, {dy}) pixels")
 
 
 class GnomeWaylandWithoutX11(WaylandChecks, unittest.TestCase):

@@ -147,10 +147,11 @@ class RemoteKeyboard:
 class ScreenCast:
     """Screenshots of mutter's monitor through its screen-cast API and PipeWire."""
 
-    def __init__(self, keyboard, connector, env):
+    def __init__(self, keyboard, connector, env, size):
         from gi.repository import Gio  # pylint: disable=import-outside-toplevel
         self.keyboard = keyboard
         self.env = env
+        self.size = size
         self.nodes = []
         path = keyboard.call("org.gnome.Mutter.ScreenCast", "/org/gnome/Mutter/ScreenCast",
                              "org.gnome.Mutter.ScreenCast", "CreateSession",
@@ -184,7 +185,7 @@ class ScreenCast:
         done = subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.nodes[0]}", "num-buffers=1",
                                "!", "videoconvert", "!", "video/x-raw,format=RGB", "!", "fdsink"],
                               env=self.env, check=True, timeout=60, capture_output=True)
-        width, height = MONITOR
+        width, height = self.size
         data = done.stdout
         if len(data) < width * height * 3:
             raise AssertionError(f"short screen-cast frame: {len(data)} bytes")
@@ -341,7 +342,10 @@ class MutterWaylandSession(e2e.Session):
             self.env.update(DISPLAY=display, XAUTHORITY=auth)
             self.display = display
         self.keyboard = e2e.wait_until(self._remote_keyboard, "mutter's remote-desktop API", describe=self.describe)
-        self.screencast = ScreenCast(self.keyboard, self._connector(), self.env)
+        if self.SCALE != 1:
+            self._apply_scale()
+        self.screencast = ScreenCast(self.keyboard, self._connector(), self.env,
+                                     (width * self.SCALE, height * self.SCALE))
         self.keyboard.start()
         self.screencast.wait_ready()
         self.background = self._steady_picture()
@@ -387,6 +391,23 @@ class MutterWaylandSession(e2e.Session):
         except Exception:  # mutter has not put its API on the bus yet
             return None
 
+    def _display_state(self):
+        return self.keyboard.call("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                                  "org.gnome.Mutter.DisplayConfig", "GetCurrentState")
+
+    def _apply_scale(self):
+        """Scales the monitor as a player with a high-density screen has it."""
+        serial, monitors, _, _ = self._display_state()
+        connector = monitors[0][0][0]
+        mode = next(m for m in monitors[0][1] if m[6].get("is-current"))
+        if float(self.SCALE) not in mode[5]:
+            raise AssertionError(f"mutter offers no scale {self.SCALE} for {mode[0]}: {mode[5]}")
+        self.keyboard.call("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                           "org.gnome.Mutter.DisplayConfig", "ApplyMonitorsConfig",
+                           ("(uua(iiduba(ssa{sv}))a{sv})",
+                            (serial, 1, [(0, 0, float(self.SCALE), 0, True, [(connector, mode[0], {})])], {})))
+        e2e.wait_until(lambda: self._display_state()[2][0][2] == float(self.SCALE), "the monitor's scale")
+
     def _connector(self):
         state = self.keyboard.call("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
                                    "org.gnome.Mutter.DisplayConfig", "GetCurrentState")
@@ -394,8 +415,8 @@ class MutterWaylandSession(e2e.Session):
 
     def launch(self, **extra_env):
         """Starts tapspire-blitz as a GNOME session starts it: the toolkit chooses its platform."""
-        env = dict(self.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra_env)
-        env.pop("QT_QPA_PLATFORM", None)
+        env = {k: v for k, v in self.env.items() if k != "QT_QPA_PLATFORM"}
+        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra_env)
         stderr_path = os.path.join(self.runtime_dir, f"app-{len(self.apps)}.stderr")
         with open(stderr_path, "wb") as stderr:
             proc = subprocess.Popen([e2e.BINARY], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -418,3 +439,16 @@ class MutterWaylandSession(e2e.Session):
 
 class MutterWaylandNoX11Session(MutterWaylandSession):
     NO_X11 = True
+
+
+class MutterWaylandDoubleScaleSession(MutterWaylandSession):
+    """A GNOME session on a high-density monitor: twice the pixels, scaled by 2."""
+
+    SCALE = 2
+
+    def _start(self):
+        super()._start()
+        if self.display:
+            # What GNOME's settings daemon tells X11 programs on a monitor scaled by 2.
+            subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                            "Xft.dpi:\t192\n"], env=self.env, check=True, timeout=e2e.DEFAULT_WAIT)
