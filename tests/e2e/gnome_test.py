@@ -19,6 +19,8 @@ from harness import mutter  # noqa: E402
 CENTRING_TOLERANCE = 2
 # The claim for a GNOME session: every launch, not most of them.
 LAUNCHES = 20
+# Fresh desktops a game is launched on as soon as the window manager runs.
+FRESH_DESKTOPS = 3
 # A Wayland window's title bar is drawn by the toolkit; this much of its top is the bar.
 TOOLKIT_TITLE_HEIGHT = 30
 MINIMISE_OR_MAXIMISE = ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT")
@@ -182,14 +184,18 @@ class MutterX11(GnomeChecks, desktop_test.UnderWindowManager, unittest.TestCase)
     test_keyboard_is_back_in_the_game_after_the_result_with_another_window_open = None
 
     def test_game_launched_as_the_desktop_comes_up_is_centred_too(self):
-        # The first window mutter manages may come before it has told anyone its frame's size.
-        fresh = mutter.MutterX11Session()
-        self.addCleanup(fresh.close)
-        window = fresh.launch_unwatched()
-        frame = mutter.settled(lambda: fresh.frame_geometry(window), "the window to settle")
-        dx, dy = offset(frame, desktop_test.SCREEN_CENTRE)
-        self.assertLessEqual(max(abs(dx), abs(dy)), CENTRING_TOLERANCE,
-                             f"frame {frame} is off the screen's centre by ({dx}, {dy})")
+        # The first window mutter manages may come before it has told anyone its frame's size;
+        # that race goes either way, so each try is a desktop of its own.
+        for desktop in range(FRESH_DESKTOPS):
+            fresh = mutter.MutterX11Session()
+            try:
+                window = fresh.launch_unwatched()
+                frame = mutter.settled(lambda: fresh.frame_geometry(window), "the window to settle")
+            finally:
+                fresh.close()
+            dx, dy = offset(frame, desktop_test.SCREEN_CENTRE)
+            self.assertLessEqual(max(abs(dx), abs(dy)), CENTRING_TOLERANCE,
+                                 f"on desktop {desktop + 1}, frame {frame} is off the screen's centre by ({dx}, {dy})")
 
 
 class WaylandChecks(GnomeChecks):
