@@ -38,8 +38,15 @@ def offset(rect, point):
 
 def property_value(env, window, name):
     """A window's property as xprop prints it, or None when the window has none."""
-    value = e2e.xprop_value(env, "-id", window, name)
+    value = e2e.xprop_value(env, *(["-root"] if window == "root" else ["-id", window]), name)
     return None if value in (None, "not found.") else value
+
+
+def active_x11_window(app):
+    """The window the window manager calls active, as a decimal id string, or None."""
+    value = property_value(app.session.env, "root", "_NET_ACTIVE_WINDOW") or ""
+    number = int(value.split("#")[-1].split(",")[0], 16) if "#" in value else 0
+    return str(number) if number else None
 
 
 def frame_buttons_fault(app, window):
@@ -275,6 +282,9 @@ class GnomeWayland(WaylandChecks, unittest.TestCase):
             problems.append(f"frame {frame} off the centre by ({dx}, {dy})")
         if not app.has_keyboard():
             problems.append("not focused")
+        elif app.window is not None and active_x11_window(app) != app.window:
+            # Focused but drawn inactive: mutter did not make it the active window.
+            problems.append(f"not the active window ({active_x11_window(app)} is)")
         buttons = frame_buttons_fault(app, app.window)
         if buttons:
             problems.append(buttons)
