@@ -14,7 +14,6 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import blitz_e2e as e2e  # noqa: E402
 import desktop_test  # noqa: E402
 import gnome_test  # noqa: E402
-from blitz_e2e import PROMPT, PROMPTS, TYPED  # noqa: E402
 from harness import kwin, mutter  # noqa: E402
 
 MAXIMISE = ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT")
