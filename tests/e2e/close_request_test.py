@@ -4,11 +4,11 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import blitz_e2e as e2e  # noqa: E402
-from blitz_e2e import PROMPT, PROMPTS, SCORE  # noqa: E402
+from harness import common, runner  # noqa: E402
+from harness.common import PROMPT, PROMPTS, SCORE  # noqa: E402
 
 
-class CloseRequestWhileResultOpen(e2e.SessionTestCase):
+class CloseRequestWhileResultOpen(runner.SessionTestCase):
     def setUp(self):
         self.app = self.session.launch()
         self.addCleanup(self.app.stop)
@@ -16,7 +16,7 @@ class CloseRequestWhileResultOpen(e2e.SessionTestCase):
 
     def open_result(self):
         dialog, text_label, _ = self.app.finish_with_misses()
-        self.assertRegex(text_label.name, e2e.RESULT_TEXT)
+        self.assertRegex(text_label.name, common.RESULT_TEXT)
         windows = self.app.visible_windows()
         self.assertEqual(len(windows), 2)
         return dialog, next(w for w in windows if w != self.app.window)
@@ -58,11 +58,11 @@ class CloseRequestWhileResultOpen(e2e.SessionTestCase):
         app.check_running()
         self.assertEqual(app.visible_windows(), [app.window])
 
-        e2e.wait_until(app.has_keyboard, "the main window to have the keyboard back")
+        common.wait_until(app.has_keyboard, "the main window to have the keyboard back")
         app.menu("x")
         status, _ = app.wait_exit()
         self.assertEqual(status, 0, app.stderr())
 
 
 if __name__ == "__main__":
-    e2e.main()
+    runner.main()

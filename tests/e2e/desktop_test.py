@@ -9,8 +9,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import blitz_e2e as e2e  # noqa: E402
-from blitz_e2e import PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
+from harness import common, runner, x11  # noqa: E402
+from harness.common import PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
 
 SCREEN_CENTRE = (512, 384)  # of the tests' 1024x768 screen, which has no panels
 CENTRING_TOLERANCE = 2
@@ -40,7 +40,7 @@ class UnderWindowManager:
 
     @classmethod
     def setUpClass(cls):
-        cls.session = e2e.WmSession(cls.WM)
+        cls.session = x11.WmSession(cls.WM)
 
     @classmethod
     def tearDownClass(cls):
@@ -59,7 +59,7 @@ class UnderWindowManager:
         app.wait_text(PROMPT, PROMPTS[-1])
 
     def assert_result_stays(self, why):
-        time.sleep(e2e.RESULT_GUARD)
+        time.sleep(common.RESULT_GUARD)
         self.assertIsNotNone(self.app.result_dialog(), f"the result message closed after {why}")
 
     def assert_typing_reaches_the_game(self, keys="apple"):
@@ -70,7 +70,7 @@ class UnderWindowManager:
     def switch_to_other_window(self, window):
         """The player clicks another application's window."""
         self.session.xdotool("windowactivate", "--sync", window)
-        e2e.wait_until(lambda: self.session.active_window() == window, "the other window to be active")
+        common.wait_until(lambda: self.session.active_window() == window, "the other window to be active")
 
     # --- 3. placement ---------------------------------------------------------------------
 
@@ -85,7 +85,7 @@ class UnderWindowManager:
         self.assert_frame_centred(frame)
         # The window manager framed the window where the program asked before it was mapped.
         x, y, _, _ = app.window_geometry()
-        hints = e2e.xprop_value(self.session.env, "-id", app.window, "WM_NORMAL_HINTS") or ""
+        hints = x11.xprop_value(self.session.env, "-id", app.window, "WM_NORMAL_HINTS") or ""
         self.assertIn(f"user specified location: {x}, {y}", hints)
 
     def test_result_message_appears_centred_over_the_game_window(self):
@@ -106,7 +106,7 @@ class UnderWindowManager:
         self.play_to_last_prompt(app)
         app.key("Return")
         app.wait_result_dialog()
-        box = e2e.wait_until(app.result_window, "the result message's window")
+        box = common.wait_until(app.result_window, "the result message's window")
         dx, dy = (b - w for b, w in zip(centre(app.frame_geometry(box)), centre(app.frame_geometry())))
         self.assertLessEqual(max(abs(dx), abs(dy)), CENTRING_TOLERANCE,
                              f"the result message is off the window's centre by ({dx}, {dy})")
@@ -136,9 +136,9 @@ class UnderWindowManager:
         app.start_game()
         for _ in range(MENU_RACE_ROUNDS):
             # One burst each, no pause: the menu is still open when the first letters arrive.
-            app.key("alt+g", "s", *e2e.keysyms_for("apple"))
+            app.key("alt+g", "s", *common.keysyms_for("apple"))
             app.wait_texts({PROMPT: PROMPTS[0], TYPED: "APPLE", SCORE: "SCORE:0"})
-            app.key("alt+g", "Escape", *e2e.keysyms_for(" go"))
+            app.key("alt+g", "Escape", *common.keysyms_for(" go"))
             app.wait_text(TYPED, "APPLE GO")
 
     # --- 2. the result message ---------------------------------------------------------------
@@ -164,7 +164,7 @@ class UnderWindowManager:
     # --- 4. frame ---------------------------------------------------------------------------
 
     def test_window_offers_no_maximise_and_no_minimise(self):
-        actions = e2e.xprop_value(self.session.env, "-id", self.app.window, "_NET_WM_ALLOWED_ACTIONS") or ""
+        actions = x11.xprop_value(self.session.env, "-id", self.app.window, "_NET_WM_ALLOWED_ACTIONS") or ""
         for action in MINIMISE_AND_MAXIMISE:
             self.assertNotIn(action, actions)
         self.assertIn("_NET_WM_ACTION_CLOSE", actions)
@@ -174,7 +174,7 @@ class UnderWindowManager:
     def test_window_stays_on_the_taskbar_these_managers_tie_to_alt_tab(self):
         # Each of them leaves a window that skips the taskbar (openbox: one of the toolbar type
         # the frame needs) out of Alt+Tab.
-        state = e2e.xprop_value(self.session.env, "-id", self.app.window, "_NET_WM_STATE") or ""
+        state = x11.xprop_value(self.session.env, "-id", self.app.window, "_NET_WM_STATE") or ""
         self.assertNotIn("_NET_WM_STATE_SKIP_TASKBAR", state)
 
     def test_alt_tab_from_another_window_returns_the_keyboard_to_the_game(self):
@@ -183,17 +183,17 @@ class UnderWindowManager:
         _, other = self.session.start_xterm()
         self.switch_to_other_window(other)
         self.session.xdotool("key", "alt+Tab")
-        e2e.wait_until(app.has_keyboard, "Alt+Tab to return to the game",
+        common.wait_until(app.has_keyboard, "Alt+Tab to return to the game",
                        describe=lambda: f"active window {self.session.active_window()}")
         self.assert_typing_reaches_the_game()
 
     def test_keyboard_is_back_in_the_game_after_the_result_with_another_window_open(self):
         app = self.app
         xterm, other = self.session.start_xterm()
-        self.addCleanup(e2e._end_group, xterm)  # pylint: disable=protected-access
+        self.addCleanup(common.end_group, xterm)
         self.switch_to_other_window(other)
         self.session.xdotool("key", "alt+Tab")
-        e2e.wait_until(app.has_keyboard, "Alt+Tab to return to the game")
+        common.wait_until(app.has_keyboard, "Alt+Tab to return to the game")
         self.play_to_last_prompt()
         app.key("Return")
         app.wait_result_dialog()
@@ -207,10 +207,10 @@ class UnderWindowManager:
         app = self.app
         bells = self.session.watch_bell()
         app.start_game()
-        e2e.wait_until(lambda: bells() >= 1, "the bell on Start")
+        common.wait_until(lambda: bells() >= 1, "the bell on Start")
         app.send("app")
         app.menu("s")
-        e2e.wait_until(lambda: bells() >= 2, "the bell on a second Start")
+        common.wait_until(lambda: bells() >= 2, "the bell on a second Start")
         self.assertEqual(bells(), 2)
 
 
@@ -227,4 +227,4 @@ class Xfwm4(UnderWindowManager, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    e2e.main()
+    runner.main()

@@ -5,8 +5,8 @@ import signal
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import blitz_e2e as e2e  # noqa: E402
-from blitz_e2e import PROMPTS, TYPED  # noqa: E402
+from harness import runner  # noqa: E402
+from harness.common import PROMPTS, TYPED  # noqa: E402
 
 SIGNAL_EXIT_LIMIT = 1.0
 
@@ -39,7 +39,7 @@ UNREACHABLE = {("result", "menu exit")}
 UNDER_WAY = {"game", "flash"}
 
 
-class WaysOut(e2e.SessionTestCase):
+class WaysOut(runner.SessionTestCase):
     def leave(self, app, state, way):
         """Takes the way out; returns (status, whether a result message was seen meanwhile)."""
         watch = state in UNDER_WAY
@@ -80,4 +80,4 @@ class WaysOut(e2e.SessionTestCase):
 
 
 if __name__ == "__main__":
-    e2e.main()
+    runner.main()

@@ -5,8 +5,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import blitz_e2e as e2e  # noqa: E402
-from blitz_e2e import CAPTION, FEEDBACK, MISS_TEXT, POINTS_TEXT, PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
+from harness import common, runner  # noqa: E402
+from harness.common import CAPTION, FEEDBACK, MISS_TEXT, POINTS_TEXT, PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
 
 # Ways of answering, taken in turn over the thirty prompts: the keys before Enter (a backspace
 # character stands for Backspace) and whether that answer is right.
@@ -26,7 +26,7 @@ def _dark(pixel):
     return sum(pixel) < 3 * 128
 
 
-class FullGame(e2e.SessionTestCase):
+class FullGame(runner.SessionTestCase):
     def setUp(self):
         self.app = self.session.launch()
         self.addCleanup(self.app.stop)
@@ -68,7 +68,7 @@ class FullGame(e2e.SessionTestCase):
             self.assertEqual(app.text(SCORE), f"SCORE:{total}", context)
             if index == 0:
                 app.wait_feedback_shown()
-                e2e.wait_until(lambda: not app.showing(FEEDBACK), "the feedback to hide again")
+                common.wait_until(lambda: not app.showing(FEEDBACK), "the feedback to hide again")
             if index == GAME_SCREENSHOT_AFTER:
                 app.send(PROMPTS[index + 1][:6].lower())
                 app.wait_text(TYPED, PROMPTS[index + 1][:6])
@@ -78,7 +78,7 @@ class FullGame(e2e.SessionTestCase):
 
         dialog, text_label, buttons = app.wait_result_dialog()
         self.assertEqual(dialog.name, CAPTION)
-        match = e2e.RESULT_TEXT.fullmatch(text_label.name)
+        match = common.RESULT_TEXT.fullmatch(text_label.name)
         self.assertIsNotNone(match, f"result text {text_label.name!r}")
         self.assertEqual(int(match.group(1)), total)
         self.assertEqual([b.name for b in buttons], ["OK"])
@@ -87,7 +87,7 @@ class FullGame(e2e.SessionTestCase):
         self.assertEqual(len(app.visible_windows()), 2)
 
         app.dismiss_result(total)
-        e2e.wait_until(lambda: not app.showing(FEEDBACK), "the feedback to be hidden when idle")
+        common.wait_until(lambda: not app.showing(FEEDBACK), "the feedback to be hidden when idle")
         self.assertEqual(app.visible_windows(), [app.window])
 
         app.menu("x")
@@ -123,4 +123,4 @@ class FullGame(e2e.SessionTestCase):
 
 
 if __name__ == "__main__":
-    e2e.main()
+    runner.main()

@@ -11,10 +11,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import blitz_e2e as e2e  # noqa: E402
 import desktop_test  # noqa: E402
-from blitz_e2e import FEEDBACK, PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
-from harness import mutter  # noqa: E402
+from harness import common, mutter, runner, x11  # noqa: E402
+from harness.common import FEEDBACK, PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
 
 CENTRING_TOLERANCE = 2
 # The claim for a GNOME session: every launch, not most of them.
@@ -38,7 +37,7 @@ def offset(rect, point):
 
 def property_value(env, window, name):
     """A window's property as xprop prints it, or None when the window has none."""
-    value = e2e.xprop_value(env, *(["-root"] if window == "root" else ["-id", window]), name)
+    value = x11.xprop_value(env, *(["-root"] if window == "root" else ["-id", window]), name)
     return None if value in (None, "not found.") else value
 
 
@@ -53,7 +52,7 @@ def frame_buttons_fault(app, window):
     """Why a window's frame offers more than a close box, or None when it offers just that."""
     if window is None:
         return "a Wayland window: the toolkit draws its title bar with minimise and maximise boxes"
-    actions = e2e.xprop_value(app.session.env, "-id", window, "_NET_WM_ALLOWED_ACTIONS") or ""
+    actions = x11.xprop_value(app.session.env, "-id", window, "_NET_WM_ALLOWED_ACTIONS") or ""
     extra = [a for a in MINIMISE_OR_MAXIMISE if a in actions]
     if extra or "_NET_WM_ACTION_CLOSE" not in actions:
         return f"allowed actions {actions!r}"
@@ -64,7 +63,7 @@ def title_height(app, window):
     """Height of the title bar over a window: mutter's frame, or the toolkit's own bar."""
     if window is None:
         return TOOLKIT_TITLE_HEIGHT
-    extents = e2e.xprop_value(app.session.env, "-id", window, "_NET_FRAME_EXTENTS") or ""
+    extents = x11.xprop_value(app.session.env, "-id", window, "_NET_FRAME_EXTENTS") or ""
     return int(extents.split(",")[2]) if "," in extents else 0
 
 
@@ -73,7 +72,7 @@ def drawn_title(app, frame, height):
     if not height:
         return None
     try:
-        return e2e.wait_until(lambda: mutter.title_ink(app.grab, frame, height), "a title to be drawn", timeout=5)
+        return common.wait_until(lambda: mutter.title_ink(app.grab, frame, height), "a title to be drawn", timeout=5)
     except AssertionError:
         return None
 
@@ -83,7 +82,7 @@ def title_fault(app, window, frame, whole):
     own title bar, which carries the same caption, has its title."""
     if window is not None:
         env = app.session.env
-        name = e2e.xprop_value(env, "-id", window, "_NET_WM_NAME")
+        name = x11.xprop_value(env, "-id", window, "_NET_WM_NAME")
         visible = property_value(env, window, "_NET_WM_VISIBLE_NAME")
         if visible is not None and visible != name:
             return f"shown as {visible!r} instead of {name!r}"
@@ -129,19 +128,19 @@ class GnomeChecks:
             app.wait_text(PROMPT, PROMPTS[index])
             app.key("Return")
         app.wait_text(PROMPT, PROMPTS[-1])
-        e2e.wait_until(lambda: not app.showing(FEEDBACK), "the feedback flash to go")
+        common.wait_until(lambda: not app.showing(FEEDBACK), "the feedback flash to go")
         before = self.picture()
         app.key("Return")
         app.wait_result_dialog()
         # The last word's flash goes after its interval, with the result message open.
-        e2e.wait_until(lambda: not app.showing(FEEDBACK), "the last feedback flash to go")
+        common.wait_until(lambda: not app.showing(FEEDBACK), "the last feedback flash to go")
         return before
 
     def picture(self):
         return None
 
     def result_frame(self, app, main_frame, before):
-        box = e2e.wait_until(app.result_window, "the result message's window")
+        box = common.wait_until(app.result_window, "the result message's window")
         return box, mutter.settled(lambda: app.frame_geometry(box), "the result message to settle")
 
     def test_start_is_heard_through_the_sound_server_each_time(self):
@@ -225,19 +224,19 @@ class WaylandChecks(GnomeChecks):
         # A lone Alt tap leaves the keyboard with the game.
         app.key("alt")
         feedback = app.answer(PROMPTS[0].lower())
-        self.assertRegex(feedback, e2e.POINTS_TEXT)
+        self.assertRegex(feedback, common.POINTS_TEXT)
         app.wait_feedback_shown()
-        e2e.wait_until(lambda: not app.showing(FEEDBACK), "the feedback to hide again")
+        common.wait_until(lambda: not app.showing(FEEDBACK), "the feedback to hide again")
         for index in range(1, len(PROMPTS)):
             app.wait_text(PROMPT, PROMPTS[index])
             app.key("Return")
         _, text_label, _ = app.wait_result_dialog()
-        self.assertRegex(text_label.name, e2e.RESULT_TEXT)
+        self.assertRegex(text_label.name, common.RESULT_TEXT)
         # A second Enter right behind the last one leaves the score code on screen.
         app.key("Return")
-        time.sleep(e2e.RESULT_GUARD)
+        time.sleep(common.RESULT_GUARD)
         self.assertIsNotNone(app.result_dialog(), "the result message closed at once")
-        score = int(e2e.RESULT_TEXT.fullmatch(text_label.name).group(1))
+        score = int(common.RESULT_TEXT.fullmatch(text_label.name).group(1))
         app.dismiss_result(score)
         app.start_game()
         app.send("app")
@@ -292,7 +291,7 @@ class GnomeWayland(WaylandChecks, unittest.TestCase):
 
     def wait_gone(self, app):
         app.wait_exit()
-        e2e.wait_until(lambda: mutter.changed_box(self.session.background, self.session.screencast.pixels()) is None,
+        common.wait_until(lambda: mutter.changed_box(self.session.background, self.session.screencast.pixels()) is None,
                        "the game's window to go from the screen")
 
 
@@ -337,4 +336,4 @@ class GnomeWaylandWithoutX11(WaylandChecks, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    e2e.main()
+    runner.main()

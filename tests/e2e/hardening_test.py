@@ -7,11 +7,11 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import blitz_e2e as e2e  # noqa: E402
+from harness import common, runner  # noqa: E402
 
 
 def readelf(*options):
-    return subprocess.run(["readelf", "--wide", *options, e2e.BINARY], capture_output=True, text=True,
+    return subprocess.run(["readelf", "--wide", *options, common.BINARY], capture_output=True, text=True,
                           check=True, timeout=60, env=dict(os.environ, LC_ALL="C")).stdout
 
 
@@ -40,4 +40,4 @@ class Hardening(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    e2e.main()
+    runner.main()

@@ -11,10 +11,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import blitz_e2e as e2e  # noqa: E402
 import desktop_test  # noqa: E402
 import gnome_test  # noqa: E402
-from harness import kwin, mutter  # noqa: E402
+from harness import common, kwin, mutter, runner, x11  # noqa: E402
 
 MAXIMISE = ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT")
 
@@ -35,7 +34,7 @@ class KwinX11(gnome_test.GnomeChecks, desktop_test.UnderWindowManager, unittest.
     test_result_message_is_centred_over_the_game_with_a_close_box_only_and_its_whole_title = None
 
     def test_window_offers_no_maximise_and_can_be_closed(self):
-        actions = e2e.xprop_value(self.session.env, "-id", self.app.window, "_NET_WM_ALLOWED_ACTIONS") or ""
+        actions = x11.xprop_value(self.session.env, "-id", self.app.window, "_NET_WM_ALLOWED_ACTIONS") or ""
         for action in MAXIMISE:
             self.assertNotIn(action, actions)
         self.assertIn("_NET_WM_ACTION_CLOSE", actions)
@@ -48,7 +47,7 @@ class KwinX11(gnome_test.GnomeChecks, desktop_test.UnderWindowManager, unittest.
         self.session.xdotool("windowminimize", "--sync", app.window)
         self.switch_to_other_window(other)
         self.session.xdotool("key", "alt+Tab")
-        e2e.wait_until(app.has_keyboard, "Alt+Tab to bring the minimised game back",
+        common.wait_until(app.has_keyboard, "Alt+Tab to bring the minimised game back",
                        describe=lambda: f"active window {self.session.active_window()}")
         self.assert_typing_reaches_the_game()
 
@@ -56,7 +55,7 @@ class KwinX11(gnome_test.GnomeChecks, desktop_test.UnderWindowManager, unittest.
         app = self.app
         main_frame = self.frame_of(app)
         self.play_to_result(app)
-        box = e2e.wait_until(app.result_window, "the result message's window")
+        box = common.wait_until(app.result_window, "the result message's window")
         seen = set()
         deadline = time.monotonic() + desktop_test.JUMP_WATCH
         while time.monotonic() < deadline:
@@ -71,9 +70,9 @@ class KwinX11(gnome_test.GnomeChecks, desktop_test.UnderWindowManager, unittest.
     def test_result_message_title_is_shown_as_the_game_gives_it(self):
         app = self.app
         self.play_to_result(app)
-        box = e2e.wait_until(app.result_window, "the result message's window")
-        visible = e2e.xprop_value(self.session.env, "-id", box, "_NET_WM_VISIBLE_NAME")
-        name = e2e.xprop_value(self.session.env, "-id", box, "_NET_WM_NAME")
+        box = common.wait_until(app.result_window, "the result message's window")
+        visible = x11.xprop_value(self.session.env, "-id", box, "_NET_WM_VISIBLE_NAME")
+        name = x11.xprop_value(self.session.env, "-id", box, "_NET_WM_NAME")
         self.assertIn(visible, (None, name), "kwin shows another title than the one given")
         app.dismiss_result(0)
 
@@ -86,17 +85,17 @@ class KwinX11StartingLate(unittest.TestCase):
         self.addCleanup(late.close)
         early_game = late.launch_unwatched()
         late.start_manager()
-        e2e.wait_until(lambda: late.active_window() == early_game, "kwin to manage the early game")
+        common.wait_until(lambda: late.active_window() == early_game, "kwin to manage the early game")
         later_game = late.launch_unwatched()
-        e2e.wait_until(lambda: late.active_window() == later_game, "kwin to manage the later game")
+        common.wait_until(lambda: late.active_window() == later_game, "kwin to manage the later game")
 
         def skips_taskbar(window):
-            return "_NET_WM_STATE_SKIP_TASKBAR" in (e2e.xprop_value(late.env, "-id", window, "_NET_WM_STATE") or "")
-        e2e.wait_until(lambda: skips_taskbar(early_game) == skips_taskbar(later_game),
+            return "_NET_WM_STATE_SKIP_TASKBAR" in (x11.xprop_value(late.env, "-id", window, "_NET_WM_STATE") or "")
+        common.wait_until(lambda: skips_taskbar(early_game) == skips_taskbar(later_game),
                        "the early game's taskbar hint to match the later one's",
                        describe=lambda: f"early game skips the taskbar: {skips_taskbar(early_game)}, "
                                         f"later game: {skips_taskbar(later_game)}")
 
 
 if __name__ == "__main__":
-    e2e.main()
+    runner.main()

@@ -6,8 +6,8 @@ import string
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import blitz_e2e as e2e  # noqa: E402
-from blitz_e2e import FEEDBACK, MISS_TEXT, POINTS_TEXT, PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
+from harness import common, runner  # noqa: E402
+from harness.common import FEEDBACK, MISS_TEXT, POINTS_TEXT, PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
 
 FLOOD_KEYS = 20_000
 SEED = 20240611
@@ -57,7 +57,7 @@ class GameModel:
 
     def expected(self):
         if not self.in_game:
-            return {PROMPT: e2e.IDLE_PROMPT, TYPED: e2e.CREDIT_LINE}
+            return {PROMPT: common.IDLE_PROMPT, TYPED: common.CREDIT_LINE}
         feedback = {None: "", False: MISS_TEXT, True: POINTS_TEXT}[self.last_hit]
         return {PROMPT: PROMPTS[self.question], TYPED: self.typed, FEEDBACK: feedback}
 
@@ -119,7 +119,7 @@ def flood(rng, count):
     return keys, checkpoints, model.longest_typed
 
 
-class KeyFlood(e2e.SessionTestCase):
+class KeyFlood(runner.SessionTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -162,7 +162,7 @@ class KeyFlood(e2e.SessionTestCase):
         # A long edit of the typed line comes out exactly as the keys say.
         rng = random.Random(SEED + 1)
         edit = "".join(rng.choice(string.ascii_letters + " \b\b\b") for _ in range(3000))
-        expected = e2e.typed_line_after(edit)
+        expected = common.typed_line_after(edit)
         app.send(edit)
         app.wait_text(TYPED, expected, timeout=FLOOD_WAIT)
 
@@ -214,4 +214,4 @@ class KeyFlood(e2e.SessionTestCase):
 
 
 if __name__ == "__main__":
-    e2e.main()
+    runner.main()

@@ -7,7 +7,7 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import blitz_e2e as e2e  # noqa: E402
+from harness import common, runner  # noqa: E402
 
 
 def absent_display():
@@ -25,7 +25,7 @@ class WithoutDisplay(unittest.TestCase):
         if display is not None:
             env["DISPLAY"] = display
         with tempfile.TemporaryDirectory(prefix="tapspire-nodisplay-") as cwd:
-            done = subprocess.run([e2e.BINARY], env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+            done = subprocess.run([common.BINARY], env=env, cwd=cwd, stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=60, check=False)
             leftovers = os.listdir(cwd)
         return done, leftovers
@@ -49,4 +49,4 @@ class WithoutDisplay(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    e2e.main()
+    runner.main()

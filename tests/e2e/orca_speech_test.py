@@ -7,8 +7,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import blitz_e2e as e2e  # noqa: E402
-from blitz_e2e import MISS_TEXT, PROMPTS  # noqa: E402
+from harness import common, orca, runner  # noqa: E402
+from harness.common import MISS_TEXT, PROMPTS  # noqa: E402
 
 # Orca ends a spoken object with a full stop, and keeps the message box's line break followed by
 # its debug file's indentation.
@@ -20,14 +20,14 @@ KEY_PACE = 0.1
 RESULT = re.compile(r"Finish! Your Score=(\d+)\s+Password: TB-\d{3}-\d{3}-18\d{3}\.")
 
 
-class OrcaSpeaks(e2e.SessionTestCase):
+class OrcaSpeaks(runner.SessionTestCase):
     @classmethod
     def setUpClass(cls):
-        if e2e.Orca.another_running():
+        if orca.Orca.another_running():
             raise unittest.SkipTest("Orca runs once per user and another one is running")
         super().setUpClass()
         try:
-            cls.orca = e2e.Orca(cls.session)
+            cls.orca = orca.Orca(cls.session)
         except BaseException:
             cls.session.close()
             raise
@@ -38,7 +38,7 @@ class OrcaSpeaks(e2e.SessionTestCase):
         super().tearDownClass()
 
     def type_at_pace(self, text):
-        for key in e2e.keysyms_for(text):
+        for key in common.keysyms_for(text):
             self.session.xdotool("key", key)
             time.sleep(KEY_PACE)
 
@@ -68,7 +68,7 @@ class OrcaSpeaks(e2e.SessionTestCase):
 
         for index in range(3, len(PROMPTS) - 1):
             orca.wait_quiet(0.5)
-            app.wait_text(e2e.PROMPT, PROMPTS[index])
+            app.wait_text(common.PROMPT, PROMPTS[index])
             app.key("Return")
             at, _ = orca.wait_said(f"{MISS_TEXT} {PROMPTS[index + 1]}.", at)
         orca.wait_quiet()
@@ -80,11 +80,11 @@ class OrcaSpeaks(e2e.SessionTestCase):
 
         # The result message ignores Enter for a moment after it appears, so that an Enter
         # meant for the last word cannot close it unread.
-        time.sleep(e2e.RESULT_GUARD)
+        time.sleep(common.RESULT_GUARD)
         app.key("Return")
         orca.wait_said("Tapspire Blitz frame.", at)
         app.wait_idle(int(RESULT.fullmatch(result).group(1)))
 
 
 if __name__ == "__main__":
-    e2e.main()
+    runner.main()

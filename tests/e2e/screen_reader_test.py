@@ -12,8 +12,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import blitz_e2e as e2e  # noqa: E402
-from blitz_e2e import FEEDBACK, MISS_TEXT, PROMPTS, SCORE  # noqa: E402
+from harness import a11y, common, runner  # noqa: E402
+from harness.common import FEEDBACK, MISS_TEXT, PROMPTS, SCORE  # noqa: E402
 
 FOCUSED = "object:state-changed:focused"
 SHOWING = "object:state-changed:showing"
@@ -29,16 +29,16 @@ def focus_named(name):
     return lambda event: gains_focus(event) and event.name == name
 
 
-class ScreenReaderHears(e2e.SessionTestCase):
+class ScreenReaderHears(runner.SessionTestCase):
     def setUp(self):
         self.app = self.session.launch()
         self.addCleanup(self.app.stop)
-        self.heard = e2e.EventListener(self.app, FOCUSED, SHOWING)
+        self.heard = a11y.EventListener(self.app, FOCUSED, SHOWING)
         self.addCleanup(self.heard.close)
 
     def start_game(self):
         self.app.menu_at_pace("s")
-        self.app.wait_texts({e2e.PROMPT: PROMPTS[0], e2e.TYPED: "", SCORE: "SCORE:0"})
+        self.app.wait_texts({common.PROMPT: PROMPTS[0], common.TYPED: "", SCORE: "SCORE:0"})
 
     def announcements(self, since):
         self.heard.pump()
@@ -53,7 +53,7 @@ class ScreenReaderHears(e2e.SessionTestCase):
         heard.wait_for(focus_named(PROMPTS[0]), "the first prompt announced", since)
 
         app.send("apple")
-        app.wait_text(e2e.TYPED, "APPLE")
+        app.wait_text(common.TYPED, "APPLE")
         app.key("Return")
         _, right = heard.wait_for(lambda ev: gains_focus(ev) and ev.name.startswith("Get "),
                                   "the points announced")
@@ -77,14 +77,14 @@ class ScreenReaderHears(e2e.SessionTestCase):
         self.start_game()
         since = len(heard.events)
         for index in range(len(PROMPTS) - 1):
-            app.wait_text(e2e.PROMPT, PROMPTS[index])
+            app.wait_text(common.PROMPT, PROMPTS[index])
             app.key("Return")
             heard.wait_for(focus_named(f"{MISS_TEXT} {PROMPTS[index + 1]}"), f"miss {index + 1} announced", since)
         self.assertEqual(self.announcements(since),
                          [f"{MISS_TEXT} {prompt}" for prompt in PROMPTS[1:]])
 
         app.send(PROMPTS[-1].lower())
-        app.wait_text(e2e.TYPED, PROMPTS[-1])
+        app.wait_text(common.TYPED, PROMPTS[-1])
         last = len(heard.events)
         app.key("Return")
         _, dialog, _ = app.wait_result_dialog()
@@ -99,7 +99,7 @@ class ScreenReaderHears(e2e.SessionTestCase):
         self.assertLess(at, result_focus)
         self.assertFalse([event for event in heard.events[last:result_focus] if gains_focus(event)],
                          "nothing else may take the focus between the last Enter and the result message")
-        app.dismiss_result(int(e2e.RESULT_TEXT.fullmatch(dialog.name).group(1)))
+        app.dismiss_result(int(common.RESULT_TEXT.fullmatch(dialog.name).group(1)))
 
     def test_window_has_a_window_role_and_the_menu_english_descriptions(self):
         app = self.app
@@ -112,10 +112,10 @@ class ScreenReaderHears(e2e.SessionTestCase):
                 if node.getRoleName() in ("menu item", "popup menu"):
                     found[node.name] = node.description
             return found if len(found) == 4 else None
-        items = e2e.wait_until(menu_items, "the open game menu")
+        items = common.wait_until(menu_items, "the open game menu")
         app.key("Escape", "Escape")
         self.assertEqual(items, {"ｹﾞｰﾑ(G)": "Game", "": "Game", "ｽﾀｰﾄ(S)": "Start", "終了(X)": "Exit"})
 
 
 if __name__ == "__main__":
-    e2e.main()
+    runner.main()

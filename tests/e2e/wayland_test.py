@@ -10,23 +10,14 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import blitz_e2e as e2e  # noqa: E402
-from blitz_e2e import FEEDBACK, PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
-from harness.sound import SoundServer  # noqa: E402
+from harness import common, runner, wayland  # noqa: E402
+from harness.common import FEEDBACK, PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
 
 
-class SwayWithSound(e2e.WaylandSession):
-    """The headless sway with a desktop's sound server, where a player hears the bell."""
-
-    def _start(self):
-        super()._start()
-        self.sound = SoundServer(self)
-
-
-class NativeWayland(e2e.SessionTestCase):
+class NativeWayland(runner.SessionTestCase):
     @classmethod
     def setUpClass(cls):
-        cls.session = SwayWithSound()
+        cls.session = wayland.WaylandSession()
 
     def setUp(self):
         self.app = self.session.launch()
@@ -35,7 +26,7 @@ class NativeWayland(e2e.SessionTestCase):
     def test_menu_typing_flash_result_and_exit_from_the_menu(self):
         app = self.app
         app.wait_idle(0)
-        self.assertEqual(app.visible_windows(), [e2e.CAPTION])
+        self.assertEqual(app.visible_windows(), [common.CAPTION])
         app.screenshot("e2e-wayland-idle.png")
 
         heard = len(self.session.sound.streams())
@@ -45,22 +36,22 @@ class NativeWayland(e2e.SessionTestCase):
         # A lone Alt tap leaves the keyboard with the game.
         app.key("alt")
         feedback = app.answer(PROMPTS[0].lower())
-        self.assertRegex(feedback, e2e.POINTS_TEXT)
+        self.assertRegex(feedback, common.POINTS_TEXT)
         app.wait_feedback_shown()
-        e2e.wait_until(lambda: not app.showing(FEEDBACK), "the feedback to hide again")
+        common.wait_until(lambda: not app.showing(FEEDBACK), "the feedback to hide again")
 
         for index in range(1, len(PROMPTS)):
             app.wait_text(PROMPT, PROMPTS[index])
             app.key("Return")
         dialog, text_label, _ = app.wait_result_dialog()
-        self.assertRegex(text_label.name, e2e.RESULT_TEXT)
+        self.assertRegex(text_label.name, common.RESULT_TEXT)
         # A second Enter right behind the last one leaves the score code on screen.
         app.key("Return")
-        time.sleep(e2e.RESULT_GUARD)
+        time.sleep(common.RESULT_GUARD)
         self.assertIsNotNone(app.result_dialog(), "the result message closed at once")
-        self.assertEqual(dialog.name, e2e.CAPTION)
+        self.assertEqual(dialog.name, common.CAPTION)
 
-        score = int(e2e.RESULT_TEXT.fullmatch(text_label.name).group(1))
+        score = int(common.RESULT_TEXT.fullmatch(text_label.name).group(1))
         app.dismiss_result(score)
         app.start_game()
         app.send("app")
@@ -75,7 +66,7 @@ class NativeWayland(e2e.SessionTestCase):
         app.start_game()
         # What the compositor does when the player closes the window.
         subprocess.run(["swaymsg", f"[pid={app.pid}]", "kill"], env=self.session.env, check=True,
-                       capture_output=True, timeout=e2e.DEFAULT_WAIT)
+                       capture_output=True, timeout=common.DEFAULT_WAIT)
         status, _ = app.wait_exit()
         self.assertEqual(status, 0, app.stderr())
 
@@ -88,4 +79,4 @@ class NativeWayland(e2e.SessionTestCase):
 
 
 if __name__ == "__main__":
-    e2e.main(unprivileged=True)
+    runner.main(unprivileged=True)

@@ -6,10 +6,10 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import blitz_e2e as e2e  # noqa: E402
+from harness import runner  # noqa: E402
 
 
-class WindowHints(e2e.SessionTestCase):
+class WindowHints(runner.SessionTestCase):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
@@ -38,4 +38,4 @@ class WindowHints(e2e.SessionTestCase):
 
 
 if __name__ == "__main__":
-    e2e.main()
+    runner.main()

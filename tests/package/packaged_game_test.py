@@ -7,8 +7,8 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
-import blitz_e2e as e2e  # noqa: E402
-from blitz_e2e import POINTS_TEXT, PROMPT, PROMPTS, SCORE  # noqa: E402
+from harness import runner  # noqa: E402
+from harness.common import POINTS_TEXT, PROMPT, PROMPTS, SCORE  # noqa: E402
 
 CODE_IN_RESULT = re.compile(r"Finish! Your Score=(\d+)\nPassword: (TB-\d{3}-\d{3}-18\d{3})")
 
@@ -16,7 +16,7 @@ CODE_IN_RESULT = re.compile(r"Finish! Your Score=(\d+)\nPassword: (TB-\d{3}-\d{3
 VERIFY = None
 
 
-class PackagedGame(e2e.SessionTestCase):
+class PackagedGame(runner.SessionTestCase):
     def test_one_right_answer_then_misses_gives_a_code_the_packaged_checker_accepts(self):
         app = self.session.launch()
         self.addCleanup(app.stop)
@@ -56,4 +56,4 @@ if __name__ == "__main__":
         del sys.argv[at:at + 2]
     if VERIFY is None:
         sys.exit("usage: packaged_game_test.py --binary PATH --verify PATH")
-    e2e.main()
+    runner.main()

@@ -4,7 +4,7 @@ decoration, and kwin_wayland where this machine lets it run."""
 import shutil
 import subprocess
 
-import blitz_e2e as e2e
+from harness import common
 from harness.mutter import ManagedX11Session
 
 
@@ -16,7 +16,7 @@ class KwinX11Session(ManagedX11Session):
         # kwin's global shortcut service is started through the bus, and crashes without a display.
         subprocess.run(["dbus-update-activation-environment", f"DISPLAY={self.display}",
                         f"XDG_RUNTIME_DIR={self.runtime_dir}", f"HOME={self.runtime_dir}"],
-                       env=self.env, check=True, timeout=e2e.DEFAULT_WAIT, capture_output=True)
+                       env=self.env, check=True, timeout=common.DEFAULT_WAIT, capture_output=True)
 
 
 class KwinX11LateSession(KwinX11Session):
@@ -34,7 +34,7 @@ def kwin_wayland_refusal():
     if path is None:
         return "kwin_wayland is not installed"
     try:
-        done = subprocess.run([path, "--version"], capture_output=True, check=False, timeout=e2e.DEFAULT_WAIT)
+        done = subprocess.run([path, "--version"], capture_output=True, check=False, timeout=common.DEFAULT_WAIT)
     except PermissionError as error:
         return f"this machine refuses to execute kwin_wayland: {error}"
     if done.returncode == 126 or b"not permitted" in done.stderr.lower():

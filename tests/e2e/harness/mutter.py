@@ -12,13 +12,17 @@ import subprocess
 import tempfile
 import time
 
-import blitz_e2e as e2e
+from harness import common, wayland, x11
+from harness.app import App
 from harness.sound import SoundServer
 
 # A player's screen; the program is placed on the one monitor mutter makes here.
 MONITOR = (1280, 800)
 # Between two key events, as a fast typist's keyboard sends them.
 KEY_EVENT_GAP = 0.02
+# How often, and how long each time, a player tries Alt+G before giving up on the menu.
+MENU_TRIES = 3
+MENU_WAIT = 4.0
 
 _KEYSYMS = {
     "Return": 0xFF0D, "BackSpace": 0xFF08, "Escape": 0xFF1B, "Tab": 0xFF09, "space": 0x20,
@@ -35,7 +39,7 @@ def keysym(name):
     raise ValueError(f"no keysym known for {name!r}")
 
 
-class ManagedX11Session(e2e.WmSession):
+class ManagedX11Session(x11.WmSession):
     """Xvfb with the buses, a sound server, and a window manager started by COMMAND."""
 
     COMMAND = None
@@ -47,7 +51,7 @@ class ManagedX11Session(e2e.WmSession):
         super().__init__(self.NAME)
 
     def _start(self):
-        e2e.Session._start(self)  # pylint: disable=protected-access
+        x11.Session._start(self)  # pylint: disable=protected-access
         # Settings and caches of the desktop's programs stay in this session.
         self.env.update(HOME=self.runtime_dir, XDG_CONFIG_HOME=os.path.join(self.runtime_dir, "config"),
                         XDG_CACHE_HOME=os.path.join(self.runtime_dir, "cache"), GSETTINGS_BACKEND="memory")
@@ -61,7 +65,7 @@ class ManagedX11Session(e2e.WmSession):
         with open(stderr_path, "wb") as stderr:
             self.wm_proc = self._spawn(self.COMMAND, stderr=stderr)
         self.wm_stderr = stderr_path
-        e2e.wait_until(self._wm_ready, f"{self.wm} to manage the screen", timeout=60,
+        common.wait_until(self._wm_ready, f"{self.wm} to manage the screen", timeout=60,
                        describe=self.describe_wm)
 
     def _before_manager(self):
@@ -70,16 +74,16 @@ class ManagedX11Session(e2e.WmSession):
     def launch_unwatched(self):
         """Starts tapspire-blitz without waiting on the accessibility bus; returns its mapped
         window. For a session whose buses this process is not connected to."""
-        proc = self._spawn([e2e.BINARY], stderr=subprocess.DEVNULL)
-        found = e2e.wait_until(lambda: self.xdotool("search", "--all", "--onlyvisible", "--pid", str(proc.pid),
-                                                    "--name", f"^{e2e.CAPTION}$", check=False).split(),
+        proc = self._spawn([common.BINARY], stderr=subprocess.DEVNULL)
+        found = common.wait_until(lambda: self.xdotool("search", "--all", "--onlyvisible", "--pid", str(proc.pid),
+                                                    "--name", f"^{common.CAPTION}$", check=False).split(),
                                "the main window to be mapped")
         return found[0]
 
     def frame_geometry(self, window):
         """A window's rectangle with the frame the window manager drew around it."""
         x, y, width, height = self.geometry_of(window)
-        extents = e2e.xprop_value(self.env, "-id", window, "_NET_FRAME_EXTENTS")
+        extents = x11.xprop_value(self.env, "-id", window, "_NET_FRAME_EXTENTS")
         left, right, top, bottom = (int(v) for v in extents.split(",")) if extents and "," in extents else (0, 0, 0, 0)
         return x - left, y - top, width + left + right, height + top + bottom
 
@@ -141,7 +145,7 @@ class RemoteKeyboard:
 
     def type_text(self, text):
         for ch in text:
-            self.press(e2e.keysyms_for(ch)[0])
+            self.press(common.keysyms_for(ch)[0])
 
 
 class ScreenCast:
@@ -171,7 +175,7 @@ class ScreenCast:
             while context.iteration(False):
                 pass
             return self.nodes
-        e2e.wait_until(added, "the screen cast to start")
+        common.wait_until(added, "the screen cast to start")
 
     def shot(self, path):
         """Writes the monitor as it is now to a PNG file."""
@@ -219,7 +223,7 @@ def changed_box(before, after, ignore=None):
     return (x, y, w, h) if w and h else None
 
 
-def settled(read, what, quiet=0.3, timeout=e2e.DEFAULT_WAIT):
+def settled(read, what, quiet=0.3, timeout=common.DEFAULT_WAIT):
     """What read() returns once it has returned the same for quiet seconds."""
     state = {"value": None, "since": time.monotonic()}
 
@@ -228,7 +232,7 @@ def settled(read, what, quiet=0.3, timeout=e2e.DEFAULT_WAIT):
         if value != state["value"]:
             state["value"], state["since"] = value, time.monotonic()
         return value if value is not None and time.monotonic() - state["since"] >= quiet else None
-    return e2e.wait_until(still, what, timeout, describe=lambda: repr(state["value"]))
+    return common.wait_until(still, what, timeout, describe=lambda: repr(state["value"]))
 
 
 def title_ink(grab, frame, title_height, margin=48):
@@ -245,18 +249,18 @@ def title_ink(grab, frame, title_height, margin=48):
     return (columns[0], columns[-1]) if columns else None
 
 
-class MutterApp(e2e.App):
+class MutterApp(App):
     """The program under mutter's Wayland compositor, as an X11 window on its Xwayland or as a
     Wayland window; typed at through mutter's remote keyboard either way."""
 
     def _attach(self):
-        self.accessible = e2e.wait_until(self._find_accessible, "the program on the accessibility bus",
+        self.accessible = common.wait_until(self._find_accessible, "the program on the accessibility bus",
                                          describe=self.stderr)
-        e2e.wait_until(self._find_labels, "the four labels on the accessibility bus")
+        common.wait_until(self._find_labels, "the four labels on the accessibility bus")
         if self.platform() == "xcb":
-            self.window = e2e.wait_until(self._single_visible_window, "the main window to be mapped",
+            self.window = common.wait_until(self._single_visible_window, "the main window to be mapped",
                                          describe=self.stderr)
-        e2e.wait_until(self.has_keyboard, "the main window to have the keyboard", describe=self.stderr)
+        common.wait_until(self.has_keyboard, "the main window to have the keyboard", describe=self.stderr)
 
     def platform(self):
         """The Qt platform the program runs on, from the plugin it loaded."""
@@ -276,7 +280,7 @@ class MutterApp(e2e.App):
     def has_keyboard(self):
         if self.window is not None:
             return super().has_keyboard()
-        return e2e.WaylandApp.has_keyboard(self)
+        return wayland.WaylandApp.has_keyboard(self)
 
     def key(self, *keys):
         for name in keys:
@@ -286,13 +290,23 @@ class MutterApp(e2e.App):
         self.session.keyboard.type_text(text)
 
     def menu(self, item_key):
-        """Opens the game menu with Alt+G and, once a player would see it, picks an item."""
-        self.key("alt+g")
-        e2e.wait_until(lambda: e2e.WaylandApp.menu_showing(self), "the game menu to open")
+        """Opens the game menu with Alt+G and, once a player would see it, picks an item.
+
+        Now and then, on a loaded machine, the menu does not show for an Alt+G; a person then
+        presses Alt+G again, and so does this."""
+        for attempt in range(MENU_TRIES):
+            self.key("alt+g")
+            try:
+                common.wait_until(lambda: wayland.WaylandApp.menu_showing(self), "the game menu to open",
+                                  timeout=MENU_WAIT)
+                break
+            except AssertionError:
+                if attempt == MENU_TRIES - 1:
+                    raise
         self.key(item_key)
 
     def screenshot(self, name):
-        return self.session.screencast.shot(os.path.join(e2e.OUT_DIR, name))
+        return self.session.screencast.shot(os.path.join(common.OUT_DIR, name))
 
     def grab(self, x, y, width, height):
         full_width, _, data = self.session.screencast.pixels()
@@ -310,7 +324,7 @@ class MutterApp(e2e.App):
         return self.session.frame_on_screen()
 
 
-class MutterWaylandSession(e2e.Session):
+class MutterWaylandSession(x11.Session):
     """mutter as a headless Wayland compositor on one virtual monitor, in a GNOME session's
     environment: its own buses, a sound server, and Xwayland unless no_x11."""
 
@@ -334,14 +348,14 @@ class MutterWaylandSession(e2e.Session):
         self.mutter_stderr = os.path.join(self.runtime_dir, "mutter.stderr")
         with open(self.mutter_stderr, "wb") as stderr:
             self.compositor = self._spawn(command, stderr=stderr)
-        e2e.wait_until(lambda: self._alive() and os.path.exists(os.path.join(self.runtime_dir, name)),
+        common.wait_until(lambda: self._alive() and os.path.exists(os.path.join(self.runtime_dir, name)),
                        "mutter's Wayland socket", timeout=60, describe=self.describe)
         self.env["WAYLAND_DISPLAY"] = name
         if not self.NO_X11:
-            display, auth = e2e.wait_until(self._xwayland, "mutter's Xwayland", timeout=60, describe=self.describe)
+            display, auth = common.wait_until(self._xwayland, "mutter's Xwayland", timeout=60, describe=self.describe)
             self.env.update(DISPLAY=display, XAUTHORITY=auth)
             self.display = display
-        self.keyboard = e2e.wait_until(self._remote_keyboard, "mutter's remote-desktop API", describe=self.describe)
+        self.keyboard = common.wait_until(self._remote_keyboard, "mutter's remote-desktop API", describe=self.describe)
         if self.SCALE != 1:
             self._apply_scale()
         self.screencast = ScreenCast(self.keyboard, self._connector(), self.env,
@@ -360,7 +374,7 @@ class MutterWaylandSession(e2e.Session):
             same = picture == state["last"] and len(set(picture[2][:3 * 64])) > 1
             state["last"] = picture
             return picture if same else None
-        return e2e.wait_until(steady, "the background to be drawn")
+        return common.wait_until(steady, "the background to be drawn")
 
     def _alive(self):
         if self.compositor.poll() is not None:
@@ -406,7 +420,7 @@ class MutterWaylandSession(e2e.Session):
                            "org.gnome.Mutter.DisplayConfig", "ApplyMonitorsConfig",
                            ("(uua(iiduba(ssa{sv}))a{sv})",
                             (serial, 1, [(0, 0, float(self.SCALE), 0, True, [(connector, mode[0], {})])], {})))
-        e2e.wait_until(lambda: self._display_state()[2][0][2] == float(self.SCALE), "the monitor's scale")
+        common.wait_until(lambda: self._display_state()[2][0][2] == float(self.SCALE), "the monitor's scale")
 
     def _connector(self):
         state = self.keyboard.call("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
@@ -419,7 +433,7 @@ class MutterWaylandSession(e2e.Session):
         env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra_env)
         stderr_path = os.path.join(self.runtime_dir, f"app-{len(self.apps)}.stderr")
         with open(stderr_path, "wb") as stderr:
-            proc = subprocess.Popen([e2e.BINARY], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            proc = subprocess.Popen([common.BINARY], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                     stderr=stderr, start_new_session=True)
         app = self.APP(self, proc, stderr_path)
         self.apps.append(app)
@@ -451,4 +465,4 @@ class MutterWaylandDoubleScaleSession(MutterWaylandSession):
         if self.display:
             # What GNOME's settings daemon tells X11 programs on a monitor scaled by 2.
             subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
-                            "Xft.dpi:\t192\n"], env=self.env, check=True, timeout=e2e.DEFAULT_WAIT)
+                            "Xft.dpi:\t192\n"], env=self.env, check=True, timeout=common.DEFAULT_WAIT)

@@ -10,7 +10,7 @@ import subprocess
 import threading
 import time
 
-import blitz_e2e as e2e
+from harness import common
 
 NULL_SINK = "tapspire-null"
 
@@ -50,10 +50,10 @@ class SoundServer:
             with open(path, "wb") as stderr:
                 proc = session._spawn([name], stderr=stderr)  # pylint: disable=protected-access
             if name == "pipewire":
-                e2e.wait_until(lambda: os.path.exists(os.path.join(session.runtime_dir, "pipewire-0")),
+                common.wait_until(lambda: os.path.exists(os.path.join(session.runtime_dir, "pipewire-0")),
                                "pipewire's socket", describe=self.describe)
             self._check(proc, name)
-        e2e.wait_until(self._answers, "the PulseAudio server of pipewire", describe=self.describe)
+        common.wait_until(self._answers, "the PulseAudio server of pipewire", describe=self.describe)
         self.pactl("load-module", "module-null-sink", f"sink_name={NULL_SINK}")
         self.pactl("set-default-sink", NULL_SINK)
         self._watch()
@@ -72,11 +72,11 @@ class SoundServer:
 
     def _answers(self):
         return subprocess.run(["pactl", "info"], env=self.env, capture_output=True, check=False,
-                              timeout=e2e.DEFAULT_WAIT).returncode == 0
+                              timeout=common.DEFAULT_WAIT).returncode == 0
 
     def pactl(self, *args):
         done = subprocess.run(["pactl", *args], env=self.env, capture_output=True, text=True, check=False,
-                              timeout=e2e.DEFAULT_WAIT)
+                              timeout=common.DEFAULT_WAIT)
         if done.returncode != 0:
             raise AssertionError(f"pactl {' '.join(args)} failed: {done.stderr.strip()}")
         return done.stdout
@@ -89,7 +89,7 @@ class SoundServer:
         def listening():
             self.pactl("set-sink-mute", NULL_SINK, "toggle")
             return self._subscribed
-        e2e.wait_until(listening, "pactl subscribe to listen")
+        common.wait_until(listening, "pactl subscribe to listen")
         self.pactl("set-sink-mute", NULL_SINK, "0")
 
     _subscribed = False
@@ -109,7 +109,7 @@ class SoundServer:
 
     def _properties_of(self, index):
         listing = subprocess.run(["pactl", "list", "sink-inputs"], env=self.env, capture_output=True, text=True,
-                                 check=False, timeout=e2e.DEFAULT_WAIT).stdout
+                                 check=False, timeout=common.DEFAULT_WAIT).stdout
         found, properties = False, {}
         for line in listing.splitlines():
             stripped = line.strip()
@@ -130,4 +130,4 @@ class SoundServer:
         def heard():
             streams = self.streams()
             return streams[since] if len(streams) > since else None
-        return e2e.wait_until(heard, what, describe=lambda: repr(self.streams()))
+        return common.wait_until(heard, what, describe=lambda: repr(self.streams()))

@@ -1,0 +1,149 @@
+"""A headless sway session and the program running natively on it, typed at through wtype."""
+
+import json
+import os
+import re
+import subprocess
+
+from harness import common
+from harness.app import App
+from harness.common import CAPTION, DEFAULT_WAIT, wait_until
+from harness.sound import SoundServer
+from harness.x11 import Session
+
+
+class WaylandApp(App):
+    """tapspire-blitz running natively on a Wayland compositor, typed at through wtype."""
+
+    _TYPED = {"Return": "\n", "space": " ", "BackSpace": "\b"}
+
+    def _attach(self):
+        self.accessible = wait_until(self._find_accessible, "the program on the accessibility bus",
+                                     describe=self.stderr)
+        wait_until(self._find_labels, "the four labels on the accessibility bus")
+        wait_until(self.has_keyboard, "the main window to take the keyboard", describe=self.stderr)
+
+    def has_keyboard(self):
+        """Whether the main window is the active one, as the program tells AT-SPI."""
+        self.accessible.clear_cache()
+        for i in range(self.accessible.childCount):
+            top = self.accessible.getChildAtIndex(i)
+            if top is not None and top.name == CAPTION and top.getRoleName() not in ("dialog", "alert"):
+                return top.getState().contains(self.session.pyatspi.STATE_ACTIVE)
+        return False
+
+    def menu_showing(self):
+        for node in self.walk(self.accessible):
+            if node.getRoleName() == "menu item" and node.name.startswith("ｽﾀｰﾄ"):
+                node.clear_cache()
+                return node.getState().contains(self.session.pyatspi.STATE_SHOWING)
+        return False
+
+    def menu(self, item_key):
+        """Opens the game menu with Alt+G and, once a player would see it, picks an item."""
+        self.key("alt+g")
+        wait_until(self.menu_showing, "the game menu to open")
+        self.key(item_key)
+
+    def visible_windows(self):
+        return self.session.windows_of(self.pid)
+
+    def key(self, *keys):
+        for name in keys:
+            if len(name) == 1 or name in self._TYPED:
+                self.session.type_text(self._TYPED.get(name, name))
+            else:
+                self.session.press_combination(name)
+
+    def send(self, text):
+        self.session.type_text(text)
+
+    def screenshot(self, name):
+        path = os.path.join(common.OUT_DIR, name)
+
+        def drawn():
+            # The headless output draws a newly mapped window with its next frame; until then
+            # the shot is the bare background.
+            subprocess.run(["grim", path], check=True, timeout=60, env=self.session.env)
+            spread = subprocess.run(["convert", path, "-format", "%[fx:standard_deviation]", "info:"],
+                                    check=True, timeout=60, capture_output=True, text=True)
+            return float(spread.stdout) > 0
+
+        wait_until(drawn, f"the compositor to draw the window for {name}")
+        return path
+
+
+class WaylandSession(Session):
+    """A headless sway with its own session and accessibility buses, and one long-lived wtype.
+
+    sway refuses to run as root; main(unprivileged=True) runs the script as another user."""
+
+    PLATFORM = "wayland"
+    APP = WaylandApp
+
+    def _start(self):
+        self.env["HOME"] = self.runtime_dir
+        self._start_buses()
+        config = os.path.join(self.runtime_dir, "sway.conf")
+        with open(config, "w", encoding="utf-8") as f:
+            f.write("output HEADLESS-1 resolution 1024x768\n")
+        self.env.update(WLR_BACKENDS="headless", WLR_LIBINPUT_NO_DEVICES="1", WLR_RENDERER="pixman")
+        stderr_path = os.path.join(self.runtime_dir, "sway.stderr")
+        with open(stderr_path, "wb") as stderr:
+            self.compositor = self._spawn(["sway", "-c", config], stderr=stderr)
+
+        def sockets():
+            if self.compositor.poll() is not None:
+                with open(stderr_path, encoding="utf-8", errors="replace") as f:
+                    raise AssertionError(f"sway ended with status {self.compositor.returncode}:\n{f.read()}")
+            names = os.listdir(self.runtime_dir)
+            display = [n for n in names if re.fullmatch(r"wayland-\d+", n)]
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            return (display[0], ipc[0]) if display and ipc else None
+        display, ipc = wait_until(sockets, "sway's sockets")
+        self.env["WAYLAND_DISPLAY"] = display
+        self.env["SWAYSOCK"] = os.path.join(self.runtime_dir, ipc)
+        # A keyboard that stays plugged in, so the seat has one and the program gets keyboard focus.
+        # (wtype reading stdin types in batches of 100 characters, so it cannot do the typing.)
+        self._spawn(["wtype", "-"], stdin=subprocess.PIPE)
+        # A desktop's sound server, where the sound theme's player is heard whichever of its back
+        # ends are installed.
+        self.sound = SoundServer(self)
+
+    _KEY_NAMES = {"\n": "Return", "\b": "BackSpace"}
+
+    def type_text(self, text):
+        """Types text in one go through one virtual keyboard, so no key of it can be lost."""
+        args, run = [], ""
+        for ch in text:
+            if ch in self._KEY_NAMES:
+                args += ([run] if run else []) + ["-k", self._KEY_NAMES[ch]]
+                run = ""
+            else:
+                run += ch
+        args += [run] if run else []
+        if args:
+            subprocess.run(["wtype", *args], env=self.env, check=True, timeout=DEFAULT_WAIT)
+
+    def press_combination(self, name):
+        """Presses a key by its name, with modifiers joined by '+' ("alt+g", "Escape", "alt")."""
+        *modifiers, key = name.split("+")
+        if key in ("alt", "ctrl", "shift", "logo"):
+            modifiers, key = modifiers + [key], None
+        args = [arg for m in modifiers for arg in ("-M", m)]
+        if key is not None:
+            args += ["-k", key]
+        args += [arg for m in reversed(modifiers) for arg in ("-m", m)]
+        subprocess.run(["wtype", *args], env=self.env, check=True, timeout=DEFAULT_WAIT)
+
+    def windows_of(self, pid):
+        """Titles of the program's mapped windows, as sway has them."""
+        tree = json.loads(subprocess.run(["swaymsg", "-t", "get_tree"], env=self.env, capture_output=True,
+                                         text=True, check=True, timeout=DEFAULT_WAIT).stdout)
+        found, stack = [], [tree]
+        while stack:
+            node = stack.pop()
+            if node.get("pid") == pid and node.get("visible"):
+                found.append(node.get("name"))
+            stack.extend(node.get("nodes", []) + node.get("floating_nodes", []))
+        return found
