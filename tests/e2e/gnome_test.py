@@ -149,6 +149,7 @@ class GnomeChecks:
         heard = len(sound.streams())
         app.start_game()
         sound.wait_stream(heard, "a sound on Start")
+        sound.wait_silence("the sound of Start to end")
         app.send("app")
         app.wait_text(TYPED, "APP")
         app.menu("s")

@@ -21,6 +21,7 @@ class Stream:
     def __init__(self, index, when):
         self.index = index
         self.when = when
+        self.ended = None
         self.properties = {}
 
     @property
@@ -98,6 +99,13 @@ class SoundServer:
         for raw in proc.stdout:
             line = raw.decode(errors="replace")
             self._subscribed = True
+            if "'remove' on sink-input #" in line:
+                index = int(line.rsplit("#", 1)[1])
+                with self._lock:
+                    for stream in self._streams:
+                        if stream.index == index:
+                            stream.ended = time.monotonic()
+                continue
             if "'new' on sink-input #" not in line:
                 continue
             stream = Stream(int(line.rsplit("#", 1)[1]), time.monotonic())
@@ -131,3 +139,9 @@ class SoundServer:
             streams = self.streams()
             return streams[since] if len(streams) > since else None
         return common.wait_until(heard, what, describe=lambda: repr(self.streams()))
+
+    def wait_silence(self, what):
+        """Waits until no stream plays: a desktop may fold a sound that comes while the same
+        sound still plays into that one."""
+        common.wait_until(lambda: all(s.ended is not None for s in self.streams()), what,
+                          describe=lambda: repr([s for s in self.streams() if s.ended is None]))
