@@ -19,6 +19,24 @@ class KwinX11Session(ManagedX11Session):
                        env=self.env, check=True, timeout=common.DEFAULT_WAIT, capture_output=True)
 
 
+    def start_manager(self):
+        super().start_manager()
+        # kwin loads its window switcher on the first Alt+Tab, and that first one switches
+        # nothing; a desktop in use has long had it.
+        self.xdotool("key", "alt+Tab")
+
+    def _wm_ready(self):
+        # Alt+Tab and the other shortcuts work once kwin's shortcut service is on the bus.
+        return super()._wm_ready() and self._shortcuts_ready()
+
+    def _shortcuts_ready(self):
+        done = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                               "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                               "string:org.kde.kglobalaccel"], env=self.env, capture_output=True, text=True,
+                              check=False, timeout=common.DEFAULT_WAIT)
+        return "boolean true" in done.stdout
+
+
 class KwinX11LateSession(KwinX11Session):
     """An X server whose kwin_x11 starts only when the test calls start_manager(), as on a
     desktop whose window manager is still starting when the game is launched."""
