@@ -293,7 +293,7 @@ class GnomeWayland(WaylandChecks, unittest.TestCase):
     def wait_gone(self, app):
         app.wait_exit()
         common.wait_until(lambda: mutter.changed_box(self.session.background, self.session.screencast.pixels()) is None,
-                       "the game's window to go from the screen")
+                          "the game's window to go from the screen")
 
 
 class GnomeWaylandDoubleScale(unittest.TestCase):

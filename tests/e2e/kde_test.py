@@ -48,7 +48,7 @@ class KwinX11(gnome_test.GnomeChecks, desktop_test.UnderWindowManager, unittest.
         self.switch_to_other_window(other)
         self.session.xdotool("key", "alt+Tab")
         common.wait_until(app.has_keyboard, "Alt+Tab to bring the minimised game back",
-                       describe=lambda: f"active window {self.session.active_window()}")
+                          describe=lambda: f"active window {self.session.active_window()}")
         self.assert_typing_reaches_the_game()
 
     def test_result_message_appears_over_the_game_and_stays_there(self):
@@ -92,8 +92,8 @@ class KwinX11StartingLate(unittest.TestCase):
         def skips_taskbar(window):
             return "_NET_WM_STATE_SKIP_TASKBAR" in (x11.xprop_value(late.env, "-id", window, "_NET_WM_STATE") or "")
         common.wait_until(lambda: skips_taskbar(early_game) == skips_taskbar(later_game),
-                       "the early game's taskbar hint to match the later one's",
-                       describe=lambda: f"early game skips the taskbar: {skips_taskbar(early_game)}, "
+                          "the early game's taskbar hint to match the later one's",
+                          describe=lambda: f"early game skips the taskbar: {skips_taskbar(early_game)}, "
                                         f"later game: {skips_taskbar(later_game)}")
 
 

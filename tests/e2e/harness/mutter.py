@@ -66,7 +66,7 @@ class ManagedX11Session(x11.WmSession):
             self.wm_proc = self._spawn(self.COMMAND, stderr=stderr)
         self.wm_stderr = stderr_path
         common.wait_until(self._wm_ready, f"{self.wm} to manage the screen", timeout=60,
-                       describe=self.describe_wm)
+                          describe=self.describe_wm)
 
     def _before_manager(self):
         pass
@@ -77,7 +77,7 @@ class ManagedX11Session(x11.WmSession):
         proc = self._spawn([common.BINARY], stderr=subprocess.DEVNULL)
         found = common.wait_until(lambda: self.xdotool("search", "--all", "--onlyvisible", "--pid", str(proc.pid),
                                                     "--name", f"^{common.CAPTION}$", check=False).split(),
-                               "the main window to be mapped")
+                                  "the main window to be mapped")
         return found[0]
 
     def frame_geometry(self, window):
@@ -255,11 +255,11 @@ class MutterApp(App):
 
     def _attach(self):
         self.accessible = common.wait_until(self._find_accessible, "the program on the accessibility bus",
-                                         describe=self.stderr)
+                                            describe=self.stderr)
         common.wait_until(self._find_labels, "the four labels on the accessibility bus")
         if self.platform() == "xcb":
             self.window = common.wait_until(self._single_visible_window, "the main window to be mapped",
-                                         describe=self.stderr)
+                                            describe=self.stderr)
         common.wait_until(self.has_keyboard, "the main window to have the keyboard", describe=self.stderr)
 
     def platform(self):
@@ -326,7 +326,7 @@ class MutterApp(App):
 
 class MutterWaylandSession(x11.Session):
     """mutter as a headless Wayland compositor on one virtual monitor, in a GNOME session's
-    environment: its own buses, a sound server, and Xwayland unless no_x11."""
+    environment: its own buses, a sound server, and Xwayland unless NO_X11."""
 
     PLATFORM = None
     APP = MutterApp
@@ -349,7 +349,7 @@ class MutterWaylandSession(x11.Session):
         with open(self.mutter_stderr, "wb") as stderr:
             self.compositor = self._spawn(command, stderr=stderr)
         common.wait_until(lambda: self._alive() and os.path.exists(os.path.join(self.runtime_dir, name)),
-                       "mutter's Wayland socket", timeout=60, describe=self.describe)
+                          "mutter's Wayland socket", timeout=60, describe=self.describe)
         self.env["WAYLAND_DISPLAY"] = name
         if not self.NO_X11:
             display, auth = common.wait_until(self._xwayland, "mutter's Xwayland", timeout=60, describe=self.describe)

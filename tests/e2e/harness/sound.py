@@ -52,7 +52,7 @@ class SoundServer:
                 proc = session._spawn([name], stderr=stderr)  # pylint: disable=protected-access
             if name == "pipewire":
                 common.wait_until(lambda: os.path.exists(os.path.join(session.runtime_dir, "pipewire-0")),
-                               "pipewire's socket", describe=self.describe)
+                                  "pipewire's socket", describe=self.describe)
             self._check(proc, name)
         common.wait_until(self._answers, "the PulseAudio server of pipewire", describe=self.describe)
         self.pactl("load-module", "module-null-sink", f"sink_name={NULL_SINK}")
