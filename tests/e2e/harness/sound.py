@@ -56,6 +56,9 @@ class SoundServer:
             self._check(proc, name)
         common.wait_until(self._answers, "the PulseAudio server of pipewire", describe=self.describe)
         self.pactl("load-module", "module-null-sink", f"sink_name={NULL_SINK}")
+        # The server lists the new sink a moment after it answered the load.
+        common.wait_until(lambda: NULL_SINK in self.pactl("list", "short", "sinks"), "the null sink",
+                          describe=self.describe)
         self.pactl("set-default-sink", NULL_SINK)
         self._watch()
 
