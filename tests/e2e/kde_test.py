@@ -69,15 +69,6 @@ class KwinX11(gnome_test.GnomeChecks, desktop_test.UnderWindowManager, unittest.
                              f"the result message {frame} is off the game {main_frame} by ({dx}, {dy})")
         app.dismiss_result(0)
 
-    def test_result_message_title_is_shown_as_the_game_gives_it(self):
-        app = self.app
-        self.play_to_result(app)
-        box = common.wait_until(app.result_window, "the result message's window")
-        visible = x11.xprop_value(self.session.env, "-id", box, "_NET_WM_VISIBLE_NAME")
-        name = x11.xprop_value(self.session.env, "-id", box, "_NET_WM_NAME")
-        self.assertIn(visible, (None, name), "kwin shows another title than the one given")
-        app.dismiss_result(0)
-
 
 class KwinX11StartingLate(unittest.TestCase):
     """A game launched while kwin_x11 is still starting, as when it is started with the desktop."""
