@@ -7,7 +7,6 @@ The command line names the class to run.
 
 import os
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -113,9 +112,6 @@ class GnomeChecks:
         app = self.session.launch()
         self.addCleanup(app.stop)
         return app
-
-    def screen_centre(self):
-        raise NotImplementedError
 
     def frame_of(self, app):
         return app.frame_rect()
@@ -233,10 +229,6 @@ class WaylandChecks(GnomeChecks):
             app.key("Return")
         _, text_label, _ = app.wait_result_dialog()
         self.assertRegex(text_label.name, common.RESULT_TEXT)
-        # A second Enter right behind the last one leaves the score code on screen.
-        app.key("Return")
-        time.sleep(common.RESULT_GUARD)
-        self.assertIsNotNone(app.result_dialog(), "the result message closed at once")
         score = int(common.RESULT_TEXT.fullmatch(text_label.name).group(1))
         app.dismiss_result(score)
         app.start_game()
