@@ -28,7 +28,9 @@ ctest --test-dir build-fuzz --output-on-failure -R fuzz
 echo "== release build =="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure
+ctest --test-dir build --output-on-failure -LE e2e
+# Each end-to-end test has a display server and buses of its own, so they run side by side.
+ctest --test-dir build --output-on-failure -L e2e -j "$jobs"
 
 echo "== play build needs no test tools =="
 # Configured as tools/play.sh does, with every test and benchmark package made unfindable.
