@@ -149,6 +149,8 @@ bool GameState::judge()
         surface_.setLabelText(LabelId::Label3, "Miss!");
     }
 
+    // The feedback is written before the next prompt or the result message: a screen reader
+    // hears each prompt together with the feedback written just ahead of it.
     ++questionNo_;
     if (questionNo_ > kLastQuestion) {
         shuryo();

@@ -11,6 +11,18 @@ class TickSource;
 
 // The rules of play and their state. Every operation runs to completion on the caller's thread
 // and reaches the screen only through the FormSurface.
+//
+// What a player is told about a move follows from the writes to Label3 (feedback) and Label1
+// (prompt) and from the result message; a window may announce moves from their order, which each
+// operation keeps as listed here (other labels may be written in between):
+//   Form_Load                   Label1 = idle title; Label3 untouched
+//   mnuStart_Click              Label3 = "", then Label1 = first prompt
+//   Enter that is not the last  Label3 = that entry's feedback, then Label1 = next prompt
+//   the last Enter              Label3 = that entry's feedback, then the result message,
+//                               then Label1 = idle title
+//   other keys, Timer1_Timer    neither Label1 nor Label3
+// So since the previous Label1 write or result message, a prompt comes after exactly one Label3
+// write, the feedback it is heard with (empty at Start), and the idle title after none.
 class GameState {
 public:
     GameState(FormSurface& surface, const TickSource& ticks);

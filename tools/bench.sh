@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh test
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPSPIRE_BUILD_BENCHMARKS=ON
 targets=(tapspire-blitz reference-echo tick_clock key_latency flash_timing startup_cost logic_bench)
 cmake --build build -j "$(nproc)" --target "${targets[@]}"
 

@@ -35,6 +35,8 @@ test_packages=(
   gstreamer1.0-pipewire gstreamer1.0-tools python3-dbus python3-gi
   # a real screen reader, speaking through a silent speech synthesiser
   orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng speech-dispatcher-audio-plugins libao4
+  # Qt's platform hooks, for the in-process screen-reader test that switches accessibility on offscreen
+  qt6-base-private-dev
   # desktop integration and packaging checks
   desktop-file-utils appstream lintian
   # fuzzing, memory checks, benchmarks

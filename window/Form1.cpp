@@ -1,18 +1,17 @@
 #include "Form1.h"
 
-#include "AccessibleDescriptions.h"
+#include "AfterFirstPaint.h"
+#include "FlashTimer.h"
 #include "FrameButtons.h"
 #include "KeyRouter.h"
 #include "ResultMessage.h"
 #include "ScreenReaderBridge.h"
 #include "TaskbarHint.h"
 #include "WindowPlacement.h"
-#include "X11Desktop.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDeadlineTimer>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
@@ -61,12 +60,6 @@ QRect toPixels(TwipRect r)
             r.height / kTwipsPerPixel};
 }
 
-constexpr int kTimer1IntervalMs = 1200;
-// The kernel lets a long wait overrun by a thousandth of its length (1.2 ms here), so Timer1
-// wakes this much early and waits out the rest to its due time with a short, precise wait.
-constexpr int kTimer1FinalApproachMs = 20;
-static_assert(kTimer1IntervalMs / 1000 < kTimer1FinalApproachMs && kTimer1FinalApproachMs < kTimer1IntervalMs,
-              "the early wake must cover the long wait's overrun");
 constexpr int kLabelPointSize = 18;
 constexpr int kBorderedIndent = 2;
 
@@ -128,26 +121,33 @@ void fitFont(QLabel* label, QFont font, const QString& widest, int room)
 {
     const QString shown = label->text();
     label->setText(widest);
-    const auto fits = [&](const QFont& candidate) {
-        label->setFont(candidate);
-        return label->sizeHint().width() <= room;
-    };
-    if (!fits(font)) {
-        // Each stretch tried loads a font, so start from a proportional guess and step from there.
-        const int chrome = label->sizeHint().width() - QFontMetrics(font).horizontalAdvance(widest);
+    label->setFont(font);
+    if (label->sizeHint().width() > room) {
+        // Each stretch tried loads a font, so rather than stepping one by one the search guesses
+        // from the last measured width, as a text grows in proportion to the stretch, and keeps
+        // the widest stretch known to fit and the narrowest known not to until they meet. The
+        // face's own width is taken as full width; a narrow face's first guess is then too wide
+        // and the measured width corrects it.
         constexpr int kFullWidth = 100;
-        font.setStretch(kFullWidth);
-        const int fullWidth = std::max(1, QFontMetrics(font).horizontalAdvance(widest));
-        int stretch = std::max(1, kFullWidth * (room - chrome) / fullWidth);
-        const auto fitsAt = [&](int candidate) {
-            font.setStretch(candidate);
-            return fits(font);
-        };
-        while (stretch > 1 && !fitsAt(stretch))
-            --stretch;
-        while (fitsAt(stretch + 1))
-            ++stretch;
-        font.setStretch(stretch);
+        constexpr int kWidestStretch = 4000; // the most QFont takes
+        const int chrome = label->sizeHint().width() - QFontMetrics(font).horizontalAdvance(widest);
+        const int textRoom = room - chrome;
+        int fitting = 1;
+        int tooWide = kWidestStretch + 1;
+        int stretch = kFullWidth;
+        int textWidth = label->sizeHint().width() - chrome;
+        while (tooWide - fitting > 1) {
+            const long long guess = static_cast<long long>(stretch) * textRoom / std::max(1, textWidth);
+            stretch = static_cast<int>(std::clamp<long long>(guess, fitting + 1, tooWide - 1));
+            font.setStretch(stretch);
+            label->setFont(font);
+            textWidth = label->sizeHint().width() - chrome;
+            if (textWidth <= textRoom)
+                fitting = stretch;
+            else
+                tooWide = stretch;
+        }
+        font.setStretch(fitting);
         label->setFont(font);
     }
     label->setText(shown);
@@ -180,13 +180,10 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     mnuExit_ = mnuGame_->addAction(QStringLiteral("終了(&X)"));
     mnuExit_->setObjectName(QStringLiteral("mnuExit"));
     mnuGame_->setAccessibleDescription(QStringLiteral("Game"));
-    AccessibleDescriptions::describeMenuItem(*mnuGame_->menuAction(), *menuBar_, QStringLiteral("Game"));
-    AccessibleDescriptions::describeMenuItem(*mnuStart_, *mnuGame_, QStringLiteral("Start"));
-    AccessibleDescriptions::describeMenuItem(*mnuExit_, *mnuGame_, QStringLiteral("Exit"));
-    AccessibleDescriptions::giveWindowRole(*this);
     connect(mnuStart_, &QAction::triggered, this, &Form1::mnuStart_Click);
     connect(mnuExit_, &QAction::triggered, this, &Form1::mnuExit_Click);
     new KeyRouter(*this, *menuBar_, [this](std::uint16_t KeyAscii) { game_.Form_KeyPress(KeyAscii); });
+    new TaskbarHint(*this);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
@@ -199,15 +196,19 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     Label4_->setText(kScoreDesignText);
 
     Label3_ = makeLabel(client, "Label3", kLabel3Rect, QStringLiteral("Feedback"));
+    Label3_->setFont(feedbackFont());
+    // Fitting the feedback's font loads a face the first frame does not show, as the feedback
+    // is hidden until the first entry is judged; so that waits until the window is painted.
     // The feedback grows rightwards from its left edge and must still end inside the window.
-    fitFont(Label3_, feedbackFont(), kWidestFeedback, client->width() - toPixels(kLabel3Rect).left());
+    feedbackFontFit_ = new AfterFirstPaint(*this, [this, room = client->width() - toPixels(kLabel3Rect).left()] {
+        fitFont(Label3_, feedbackFont(), kWidestFeedback, room);
+    });
     Label3_->setAlignment(Qt::AlignCenter);
     QPalette blue = Label3_->palette();
     blue.setColor(QPalette::WindowText, QColor(0, 0, 255));
     Label3_->setPalette(blue);
     Label3_->setText(QStringLiteral("9999Pts"));
     Label3_->hide();
-    Label3_->installEventFilter(this);
 
     Label1_ = makeLabel(client, "Label1", kLabel1Rect, QStringLiteral("Prompt"));
     Label1_->setFont(gothicFont());
@@ -225,12 +226,13 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     screenReader_ = new ScreenReaderBridge(*this, *client, toPixels(kLabel1Rect));
+    screenReader_->describeMenuItem(*mnuGame_->menuAction(), *menuBar_, QStringLiteral("Game"));
+    screenReader_->describeMenuItem(*mnuStart_, *mnuGame_, QStringLiteral("Start"));
+    screenReader_->describeMenuItem(*mnuExit_, *mnuGame_, QStringLiteral("Exit"));
 
     Timer1_ = new QTimer(this);
     Timer1_->setObjectName(QStringLiteral("Timer1"));
-    Timer1_->setTimerType(Qt::PreciseTimer);
-    Timer1_->setSingleShot(true);
-    connect(Timer1_, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    flashTimer_ = new FlashTimer(*Timer1_, *Label3_, ticks_, serverRoundTrip_, [this] { Timer1_Timer(); }, this);
 
     game_.Form_Load();
 }
@@ -243,7 +245,6 @@ void Form1::showCentered()
     // The native window must exist before the hint is set and before the frame can be measured.
     winId();
     keepOnlyTheCloseBox(*this);
-    hideFromTaskbar(*this);
     WindowPlacement::centreOnScreen(*this);
     show();
     activateWindow();
@@ -266,6 +267,7 @@ void Form1::setLabelText(LabelId id, std::string_view text)
     target->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     screenReader_->labelTextSet(id, target->text());
     if (target == Label3_) {
+        feedbackFontFit_->runNow();
         // The feedback fits itself to its text and grows rightwards from a fixed left edge.
         const QPoint topLeft = toPixels(kLabel3Rect).topLeft();
         Label3_->adjustSize();
@@ -280,35 +282,14 @@ std::string Form1::labelText(LabelId id) const
 
 void Form1::setLabel3Visible(bool visible)
 {
+    if (visible)
+        feedbackFontFit_->runNow();
     Label3_->setVisible(visible);
 }
 
 void Form1::setTimer1Enabled(bool enabled)
 {
-    timer1Enabled_ = enabled;
-    timer1AwaitsFlashPaint_ = enabled;
-    timer1AwaitsFrameSent_ = false;
-    if (enabled) {
-        armTimer1();
-    } else {
-        Timer1_->stop();
-    }
-}
-
-void Form1::flashFrameSent()
-{
-    if (!timer1AwaitsFrameSent_)
-        return;
-    timer1AwaitsFrameSent_ = false;
-    if (const auto desktop = X11Desktop::current())
-        desktop->waitForServer();
-    armTimer1();
-}
-
-void Form1::armTimer1()
-{
-    timer1Due_ = QDeadlineTimer(kTimer1IntervalMs, Qt::PreciseTimer);
-    Timer1_->start(kTimer1IntervalMs - kTimer1FinalApproachMs);
+    flashTimer_->setEnabled(enabled);
 }
 
 void Form1::setCaption(std::string_view caption)
@@ -330,23 +311,6 @@ void Form1::showResultMessage(std::string_view text, std::string_view title)
     resultMessageOpen_ = true;
     box.exec();
     resultMessageOpen_ = false;
-}
-
-bool Form1::eventFilter(QObject* watched, QEvent* event)
-{
-    // The flash is timed from when it reaches the screen, which under load can be a frame or
-    // two after the Enter that raised it; otherwise it would be seen for less than its time.
-    // The frame goes out only once every label in it is painted, and drawing a new prompt's
-    // glyphs after the feedback can take milliseconds; a busy X server draws it later still.
-    // So the time restarts once the paint pass is over and the server has drawn the frame.
-    if (watched == Label3_ && event->type() == QEvent::Paint && timer1AwaitsFlashPaint_) {
-        timer1AwaitsFlashPaint_ = false;
-        timer1AwaitsFrameSent_ = true;
-        armTimer1();
-        QMetaObject::invokeMethod(this, &Form1::flashFrameSent, Qt::QueuedConnection);
-        return false;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void Form1::closeEvent(QCloseEvent* event)
@@ -372,16 +336,7 @@ void Form1::mnuExit_Click()
 
 void Form1::Timer1_Timer()
 {
-    const qint64 leftNs = timer1Due_.remainingTimeNSecs();
-    if (leftNs > 0) {
-        constexpr qint64 kNsPerMs = 1'000'000;
-        Timer1_->start(static_cast<int>((leftNs + kNsPerMs - 1) / kNsPerMs));
-        return;
-    }
     game_.Timer1_Timer();
-    // An enabled Timer1 keeps firing once per interval until it is disabled.
-    if (timer1Enabled_)
-        armTimer1();
 }
 
 } // namespace tapspire

@@ -3,8 +3,8 @@
 #include "Beeper.h"
 #include "FormSurface.h"
 #include "GameState.h"
+#include "ServerRoundTrip.h"
 
-#include <QDeadlineTimer>
 #include <QWidget>
 
 class QAction;
@@ -15,6 +15,8 @@ class QTimer;
 
 namespace tapspire {
 
+class AfterFirstPaint;
+class FlashTimer;
 class ScreenReaderBridge;
 class TickSource;
 
@@ -40,15 +42,12 @@ public:
     void showResultMessage(std::string_view text, std::string_view title) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void mnuStart_Click();
     void mnuExit_Click();
     void Timer1_Timer();
-    void armTimer1();
-    void flashFrameSent();
 
     QLabel* label(LabelId id) const;
 
@@ -61,11 +60,10 @@ private:
     QLabel* Label3_ = nullptr;
     QLabel* Label4_ = nullptr;
     QTimer* Timer1_ = nullptr;
+    FlashTimer* flashTimer_ = nullptr;
+    ServerRoundTrip serverRoundTrip_;
     ScreenReaderBridge* screenReader_ = nullptr;
-    QDeadlineTimer timer1Due_;
-    bool timer1Enabled_ = false;
-    bool timer1AwaitsFlashPaint_ = false;
-    bool timer1AwaitsFrameSent_ = false;
+    AfterFirstPaint* feedbackFontFit_ = nullptr;
     bool resultMessageOpen_ = false;
     const TickSource& ticks_;
     Beeper beeper_;

@@ -1,5 +1,6 @@
 #include "KeyRouter.h"
 
+#include "Desktop.h"
 #include "StrayKeyForwarder.h"
 
 #include <QAction>
@@ -45,7 +46,7 @@ KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, KeyPress keyPress)
     style->setParent(&menuBar_);
     menuBar_.setStyle(style);
     qApp->installEventFilter(this);
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (Desktop::current().forwardsStrayKeys())
         strayKeys_ = std::make_unique<StrayKeyForwarder>(window_);
 }
 

@@ -7,12 +7,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QWindow>
 
 namespace tapspire {
 
 namespace {
+
+// Each dismissing key that reaches the message, and what became of it; off unless asked for
+// with QT_LOGGING_RULES="tapspire.keys.debug=true".
+Q_LOGGING_CATEGORY(lcKeys, "tapspire.keys")
 
 bool dismisses(int key)
 {
@@ -87,21 +93,38 @@ bool ResultMessage::eventFilter(QObject* watched, QEvent* event)
     const auto* key = static_cast<const QKeyEvent*>(event);
     if (!dismisses(key->key()))
         return false;
+    // A key the focused widget leaves alone passes through here again on its way to the box.
+    const bool firstSight = widget == QApplication::focusWidget() || QApplication::focusWidget() == nullptr;
     if (type == QEvent::KeyRelease) {
         if (!key->isAutoRepeat())
             lastReleaseAt_.insert(key->key(), key->timestamp());
         // A space press presses OK on its release; a swallowed press has no release either.
-        return key->isAutoRepeat() || swallowedKeys_.remove(key->key());
+        const bool ignored = key->isAutoRepeat() || swallowedKeys_.remove(key->key());
+        if (firstSight)
+            noteKey(*key, false, ignored);
+        return ignored;
     }
     // X11 repeats a held key as a release and a press with one timestamp. Qt marks the pair as
     // a repeat only when the press is already queued behind the release, which under load it
     // may not be yet.
     const bool repeatQtMissed = key->timestamp() != 0 && lastReleaseAt_.value(key->key()) == key->timestamp();
-    if (key->isAutoRepeat() || repeatQtMissed || guarding()) {
+    const bool ignored = key->isAutoRepeat() || repeatQtMissed || guarding();
+    if (ignored)
         swallowedKeys_.insert(key->key());
-        return true;
-    }
-    return false;
+    if (firstSight)
+        noteKey(*key, repeatQtMissed, ignored);
+    return ignored;
+}
+
+void ResultMessage::noteKey(const QKeyEvent& key, bool repeatQtMissed, bool ignored) const
+{
+    if (!lcKeys().isDebugEnabled())
+        return;
+    const auto elapsed = static_cast<std::uint32_t>(ticks_.GetTickCount()) - static_cast<std::uint32_t>(shownAt_);
+    qCDebug(lcKeys, "result message: %s %s%s %u ms after it showed: %s",
+            qUtf8Printable(QKeySequence(key.key()).toString()),
+            key.type() == QEvent::KeyPress ? "press" : "release",
+            key.isAutoRepeat() || repeatQtMissed ? " repeat" : "", elapsed, ignored ? "ignored" : "passed on");
 }
 
 void ResultMessage::done(int result)
@@ -116,8 +139,8 @@ void ResultMessage::handKeyboardToOwner()
     // back to it, and some managers give it to whichever other window is on top. It is asked for
     // before the message goes, as the X server drops a focus request older than the focus change
     // that closing the focused message makes, and again after, as a manager sends a request for
-    // a window under a modal message to the message. QWidget::activateWindow() would ask neither
-    // time: it takes a window whose message has the focus for active already.
+    // a window under a modal message to the message. Both times the window's handle is asked,
+    // as QWidget::activateWindow() would also do.
     if (QWidget* owner = parentWidget()) {
         if (QWindow* window = owner->window()->windowHandle())
             window->requestActivate();

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class QKeyEvent;
+
 namespace tapspire {
 
 class TickSource;
@@ -43,6 +45,7 @@ protected:
 
 private:
     bool guarding() const;
+    void noteKey(const QKeyEvent& key, bool repeatQtMissed, bool ignored) const;
     void handKeyboardToOwner();
 
     const TickSource& ticks_;

@@ -2,24 +2,38 @@
 
 #include "FormSurface.h"
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
+#include <optional>
 
+class QAccessibleInterface;
+class QAction;
 class QRect;
 class QWidget;
 
 namespace tapspire {
 
-// Tells a screen reader what a sighted player reads off the window after each move: the
-// feedback for the entry just judged, then the next prompt, as one utterance.
+// What a screen reader learns from the window beyond what Qt's own accessibility tells it.
 //
-// Screen readers speak the object that takes the keyboard focus, so each utterance goes to one
-// of two empty, zero-sized focus holders in turn and that one takes the focus; the alternation
-// makes a repeated utterance ("Miss!" twice) a new focus all the same. The result message takes
-// the focus itself, so the last entry's feedback is shown to the reader as a notification.
-// Nothing here is drawn.
+// After each move it is told what a sighted player reads off the window: the feedback for the
+// entry just judged, then the next prompt, as one utterance. Screen readers speak the object that
+// takes the keyboard focus, so each utterance goes to one of two empty, zero-sized focus holders
+// in turn and that one takes the focus; the alternation makes a repeated utterance ("Miss!"
+// twice) a new focus all the same. The result message takes the focus itself, so the last entry's
+// feedback is shown to the reader as a notification. Nothing here is drawn.
+//
+// It also gives the window a window role, which Qt leaves out for a top-level widget that is
+// neither a dialog nor a main window, and gives menu items descriptions, which screen readers
+// speak after the caption: the captions are Japanese, the descriptions tell an English voice
+// what they mean.
+//
+// Qt asks a plain function for these objects' accessible interfaces. The bridge installs that
+// function while it lives and answers it for the objects it set up; the function finds the
+// bridge among the asked object's ancestors' children, so it keeps no list of its own.
 class ScreenReaderBridge final : public QObject {
     Q_OBJECT
 
@@ -29,19 +43,37 @@ public:
     ScreenReaderBridge(QWidget& window, QWidget& client, const QRect& anchor);
     ~ScreenReaderBridge() override;
 
-    // Follows the game's writes to its labels, in the order the game makes them.
+    ScreenReaderBridge(const ScreenReaderBridge&) = delete;
+    ScreenReaderBridge& operator=(const ScreenReaderBridge&) = delete;
+
+    // `owner` is the menu or menu bar that shows the item.
+    void describeMenuItem(QAction& item, QWidget& owner, const QString& description);
+
+    // Follows the game's writes to its labels, in the order the game makes them: a prompt is
+    // announced with the one feedback written ahead of it, and the idle title is not announced.
     void labelTextSet(LabelId label, const QString& text);
     // The game is about to show its result message, which takes the focus.
     void resultMessageComing();
 
 private:
+    enum class Kind { Window, Voice, Notice, MenuItem };
+    struct Adopted {
+        Kind kind;
+        QPointer<QWidget> owner; // the menu or menu bar of a menu item
+        QString description;
+    };
+
+    static QAccessibleInterface* accessibleInterfaceFor(const QString& className, QObject* object);
+    QAccessibleInterface* accessibleFor(QObject& object) const;
+    void adopt(QObject& object, Adopted how);
     void speak(const QString& utterance);
 
+    QHash<const QObject*, Adopted> adopted_;
     std::array<QWidget*, 2> voices_{};
     QWidget* voice_ = nullptr;
     QWidget* notice_ = nullptr;
-    QString feedback_;
-    bool judged_ = false;
+    // The feedback written since the last prompt or result message, empty at Start.
+    std::optional<QString> feedback_;
 };
 
 } // namespace tapspire

@@ -1,5 +1,7 @@
 #include "StartupGuard.h"
 
+#include "StartupExplanation.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,13 +31,18 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         heldMessages().push_back({type, QString::fromUtf8(context.category ? context.category : ""), text});
         return;
     }
-    const QByteArray display = qgetenv("DISPLAY");
-    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-    std::fprintf(stderr,
-                 "tapspire-blitz: cannot open a display (DISPLAY=%s, WAYLAND_DISPLAY=%s); "
-                 "start it from a desktop session, or under xvfb-run\n",
-                 display.isEmpty() ? "unset" : display.constData(),
-                 wayland.isEmpty() ? "unset" : wayland.constData());
+    // One line in the player's words, then Qt's own fatal message; the warnings that led up to it
+    // only name the same failure again, so they stay held.
+    QStringList said;
+    for (const HeldMessage& held : heldMessages())
+        said.append(held.text);
+    said.append(text);
+    const StartupExplanation::Displays displays{qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY")};
+    const QByteArray summary = StartupExplanation::summary(displays, said).toLocal8Bit();
+    QByteArray qtMessage = qFormatLogMessage(type, context, text).toLocal8Bit();
+    while (qtMessage.endsWith('\n'))
+        qtMessage.chop(1);
+    std::fprintf(stderr, "%s\n%s\n", summary.constData(), qtMessage.constData());
     std::fflush(stderr);
     std::_Exit(1);
 }

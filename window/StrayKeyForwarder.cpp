@@ -1,5 +1,7 @@
 #include "StrayKeyForwarder.h"
 
+#include "Desktop.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -55,6 +57,7 @@ bool StrayKeyForwarder::nativeEventFilter(const QByteArray& eventType, void* mes
     const QWindow* game = window_.windowHandle();
     if (game == nullptr || game->handle() == nullptr)
         return false;
+    qCDebug(lcDesktop, "key redirected from the closed window 0x%x to the game", key->event);
     key->event = static_cast<xcb_window_t>(game->winId());
     return false;
 }

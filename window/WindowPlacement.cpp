@@ -1,11 +1,11 @@
 #include "WindowPlacement.h"
 
+#include "Desktop.h"
 #include "X11Desktop.h"
 
-#include <QGuiApplication>
 #include <QMarginsF>
 #include <QPointF>
-#include <QRectF>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 
@@ -15,30 +15,9 @@ namespace tapspire {
 
 namespace {
 
-// The window manager answers a frame-size request within a few milliseconds; one that does not
+// A window manager answers a frame-size request within a few milliseconds; one that does not
 // answer within this is taken to give no frame.
 constexpr std::chrono::milliseconds kFrameAnswerWait{200};
-
-bool compositorPlaces()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-// The frame around a window in device-independent pixels: on X11 as its window manager draws it
-// (asked for before the window is mapped, so it appears in its place at once and never jumps),
-// elsewhere as Qt knows it.
-QMarginsF frameOf(QWidget& window)
-{
-    if (const auto desktop = X11Desktop::current()) {
-        // The window manager counts device pixels.
-        const QMargins device = desktop->frameExtents(window, kFrameAnswerWait).value_or(QMargins());
-        return QMarginsF(device) / window.devicePixelRatioF();
-    }
-    const QRect inner = window.geometry();
-    const QRect outer = window.frameGeometry();
-    return QMarginsF(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                     outer.bottom() - inner.bottom());
-}
 
 QPointF exactCentre(const QRect& rect)
 {
@@ -49,30 +28,38 @@ QPointF exactCentre(const QRect& rect)
 
 void WindowPlacement::centreOnScreen(QWidget& window)
 {
-    if (compositorPlaces())
-        return;
     if (const QScreen* screen = window.screen())
         centreFrameAt(window, exactCentre(screen->availableGeometry()));
 }
 
 void WindowPlacement::centreOver(QWidget& window, const QWidget& owner)
 {
-    if (compositorPlaces())
-        return;
     centreFrameAt(window, exactCentre(owner.frameGeometry()));
 }
 
 void WindowPlacement::centreFrameAt(QWidget& window, const QPointF& centre)
 {
-    // The native window must exist before its frame can be asked for.
+    const Desktop::Placement route = Desktop::current().placement();
+    if (route == Desktop::Placement::ByCompositor)
+        return;
+    // The native window must exist before its hints can be written or its frame asked for.
     window.winId();
-    const QMarginsF frame = frameOf(window);
-    const QSizeF outer = QSizeF(window.size()).grownBy(frame);
-    const QPointF inside = centre - QPointF(outer.width() / 2, outer.height() / 2)
-                           + QPointF(frame.left(), frame.top());
+    const auto x11 = X11Desktop::current();
+    const QSizeF size = window.size();
+    QMarginsF frame;
+    if (route == Desktop::Placement::MeasuredFrame && x11) {
+        // The window manager counts device pixels.
+        frame = QMarginsF(x11->frameExtents(window, kFrameAnswerWait).value_or(QMargins())) / window.devicePixelRatioF();
+    }
+    const QSizeF outer = size.grownBy(frame);
+    const QPointF inside = centre - QPointF(outer.width() / 2, outer.height() / 2) + QPointF(frame.left(), frame.top());
     // Placed by its inside: before the first map Qt knows no frame and would take a position
     // given for the frame as the inside's.
     window.setGeometry(QRect(inside.toPoint(), window.size()));
+    // With no frame measured the window is centred on the point, and the manager centres its
+    // frame on the window.
+    if (route == Desktop::Placement::CentreGravity && x11)
+        x11->centreFrameWhenMapped(window);
 }
 
 } // namespace tapspire

@@ -6,8 +6,7 @@ class QWidget;
 namespace tapspire {
 
 // Where top-level windows first appear. The player sees a window with its frame, so the frame,
-// title bar included, is what gets centred. On Wayland the compositor places windows and is
-// left to it.
+// title bar included, is what gets centred. Where the compositor places windows it is left to it.
 class WindowPlacement {
 public:
     // Centres a window that is about to be shown on the available area of its screen.

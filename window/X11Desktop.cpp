@@ -1,8 +1,12 @@
 #include "X11Desktop.h"
 
+#include "Desktop.h"
+
 #include <QGuiApplication>
+#include <QMetaObject>
 #include <QThread>
 #include <QWidget>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -30,6 +34,16 @@ constexpr std::uint32_t kMaxItems = 64;
 constexpr int kFrameEdges = 4;
 // Polling for the manager's answer costs a round trip each time; it answers within a few.
 constexpr std::chrono::milliseconds kPollStep{2};
+
+// WM_NORMAL_HINTS: 18 32-bit fields, the flags first and the window gravity last.
+constexpr std::uint32_t kSizeHintsFields = 18;
+constexpr std::uint32_t kSizeHintsGravityFlag = 1U << 9;
+constexpr std::size_t kSizeHintsGravityField = 17;
+
+// _NET_WM_STATE client message actions.
+constexpr std::uint32_t kStateRemove = 0;
+constexpr std::uint32_t kStateAdd = 1;
+constexpr std::uint32_t kSourceApplication = 1;
 
 } // namespace
 
@@ -136,6 +150,7 @@ std::optional<QMargins> X11Desktop::frameExtents(QWidget& window, std::chrono::m
             return answered;
         QThread::msleep(static_cast<unsigned long>(kPollStep.count()));
     }
+    qCDebug(lcDesktop, "placement: no frame size within %lld ms", static_cast<long long>(wait.count()));
     return std::nullopt;
 }
 
@@ -160,6 +175,99 @@ void X11Desktop::changeAtomProperty(QWidget& window, const char* property, const
         return;
     const auto id = static_cast<xcb_window_t>(window.winId());
     xcb_change_property(connection_, mode, id, propertyAtom, XCB_ATOM_ATOM, kItemBits, 1, &valueAtom);
+    xcb_flush(connection_);
+}
+
+} // namespace tapspire
+
+namespace tapspire {
+
+void X11Desktop::removeAtomFromProperty(QWidget& window, const char* property, const char* value) const
+{
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const xcb_atom_t propertyAtom = atom(property);
+    const xcb_atom_t valueAtom = atom(value);
+    std::vector<std::uint32_t> atoms = cardinals(id, propertyAtom, XCB_ATOM_ATOM);
+    const auto kept = std::remove(atoms.begin(), atoms.end(), valueAtom);
+    if (kept == atoms.end())
+        return;
+    atoms.erase(kept, atoms.end());
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, propertyAtom, XCB_ATOM_ATOM, kItemBits,
+                        static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    xcb_flush(connection_);
+}
+
+void X11Desktop::setState(QWidget& window, const char* state, bool on) const
+{
+    const QWindow* handle = window.windowHandle();
+    const bool shown = handle != nullptr && handle->isVisible();
+    const bool managed = !windowManagerName().isEmpty();
+    // Before the first map, and with nobody to take a request, the property is the client's own.
+    if (!shown || !managed) {
+        removeAtomFromProperty(window, "_NET_WM_STATE", state);
+        if (on)
+            addInitialState(window, state);
+        if (!shown)
+            return;
+    }
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = kItemBits;
+    message.window = static_cast<xcb_window_t>(window.winId());
+    message.type = atom("_NET_WM_STATE");
+    message.data.data32[0] = on ? kStateAdd : kStateRemove;
+    message.data.data32[1] = atom(state);
+    message.data.data32[3] = kSourceApplication;
+    xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection_);
+}
+
+void X11Desktop::centreFrameWhenMapped(QWidget& window) const
+{
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    xcb_grab_server(connection_);
+    xcb_flush(connection_);
+    // Runs as soon as control is back in an event loop, which is after the window was mapped.
+    const X11Desktop desktop = *this;
+    QMetaObject::invokeMethod(
+        qGuiApp, [desktop, id] { desktop.rewriteGravityAndRelease(id); }, Qt::QueuedConnection);
+}
+
+void X11Desktop::rewriteGravityAndRelease(std::uint32_t window) const
+{
+    const xcb_atom_t hintsAtom = XCB_ATOM_WM_NORMAL_HINTS;
+    std::vector<std::uint32_t> hints = cardinals(window, hintsAtom, XCB_ATOM_WM_SIZE_HINTS);
+    if (hints.size() >= kSizeHintsFields) {
+        hints[0] |= kSizeHintsGravityFlag;
+        hints[kSizeHintsGravityField] = XCB_GRAVITY_CENTER;
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, hintsAtom, XCB_ATOM_WM_SIZE_HINTS, kItemBits,
+                            static_cast<std::uint32_t>(hints.size()), hints.data());
+    } else {
+        qCDebug(lcDesktop, "placement: the window has no size hints to centre it by");
+    }
+    xcb_ungrab_server(connection_);
+    xcb_flush(connection_);
+}
+
+bool X11Desktop::isWindowManagerChange(const void* event) const
+{
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    constexpr std::uint8_t kSentEventBit = 0x80;
+    if ((generic->response_type & ~kSentEventBit) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(event);
+    return change->window == root_ && change->atom == atom("_NET_SUPPORTING_WM_CHECK");
+}
+
+void X11Desktop::watchRootProperties() const
+{
+    const auto reply = owned(
+        xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, root_), nullptr));
+    if (!reply || (reply->your_event_mask & XCB_EVENT_MASK_PROPERTY_CHANGE) != 0)
+        return;
+    const std::uint32_t mask = reply->your_event_mask | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection_);
 }
 

@@ -38,6 +38,22 @@ public:
     // Replaces the window type of a window that has not been shown yet.
     void setInitialType(QWidget& window, const char* type) const;
 
+    // Sets or clears a state of a window that may be on screen: asked of the window manager, and
+    // written directly where none runs to take the request.
+    void setState(QWidget& window, const char* state, bool on) const;
+
+    // Has the window manager centre the frame of `window`, which is about to be shown, on the
+    // centre of the window's own geometry. Qt writes the size hints, with a gravity of its own, in
+    // the same call that maps the window; the server is held from here until that call is over
+    // and the gravity rewritten, so the manager reads the hints only once they are right.
+    void centreFrameWhenMapped(QWidget& window) const;
+
+    // Whether a native event tells that a window manager started, stopped or was replaced.
+    bool isWindowManagerChange(const void* event) const;
+
+    // Asks the X server to report changes of the root window's properties to the application.
+    void watchRootProperties() const;
+
 private:
     X11Desktop(xcb_connection_t* connection, std::uint32_t root);
 
@@ -46,6 +62,8 @@ private:
     bool managerSupports(std::uint32_t atom) const;
     // Writes one atom as the value of an atom-list property (replacing it or appending to it).
     void changeAtomProperty(QWidget& window, const char* property, const char* value, std::uint8_t mode) const;
+    void removeAtomFromProperty(QWidget& window, const char* property, const char* value) const;
+    void rewriteGravityAndRelease(std::uint32_t window) const;
 
     xcb_connection_t* connection_;
     std::uint32_t root_;

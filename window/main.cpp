@@ -1,3 +1,4 @@
+#include "Desktop.h"
 #include "Form1.h"
 #include "Module_GTC.h"
 #include "SignalQuitter.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char* argv[])
 {
+    tapspire::Desktop::choosePlatform();
     tapspire::StartupGuard guard;
     QApplication app(argc, argv);
     guard.release();

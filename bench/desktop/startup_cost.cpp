@@ -1,5 +1,7 @@
 // Start-up and memory: from exec to the first painted frame (the window is mapped and its label
 // shows drawn pixels), and the peak resident memory, for the game and the bare Qt program.
+// The programs take turns, so a change in the machine's load falls on all of them alike; the
+// headline figure is the median of the game's ratio to the bare program within each round.
 #include "x_harness.h"
 
 #include <algorithm>
@@ -79,6 +81,8 @@ int run(int argc, char* argv[])
     const int runs = bench::option(argc, argv, "--runs", 10);
     const std::string game = bench::option(argc, argv, "--game", TAPSPIRE_BLITZ_PATH);
     const std::string reference = bench::option(argc, argv, "--reference", REFERENCE_ECHO_PATH);
+    // Another build of the game, started in the same rounds, for a before-and-after comparison.
+    const std::string baseline = bench::option(argc, argv, "--baseline", "");
 
     bench::VirtualDisplay display;
     bench::XSession x;
@@ -91,12 +95,17 @@ int run(int argc, char* argv[])
         {"bare Qt, text", {reference, "TapSpire Blitz"}, bareLabel, {}, {}, {}, {}},
         {"bare Qt, empty", {reference}, bareLabel, {}, {}, {}, {}},
     };
+    const std::size_t bareTargets = targets.size();
+    if (!baseline.empty())
+        targets.push_back({"baseline game", {baseline}, targets[0].firstFrame, {}, {}, {}, {}});
 
     // The first start of each fills the file and font caches; it is not counted.
     for (Target& t : targets)
         startOnce(x, t);
+    // Each round starts with a different program, so none always runs right after another.
     for (int i = 0; i < runs; ++i) {
-        for (Target& t : targets) {
+        for (std::size_t k = 0; k < targets.size(); ++k) {
+            Target& t = targets[(static_cast<std::size_t>(i) + k) % targets.size()];
             const Run r = startOnce(x, t);
             t.mapped.push_back(r.mappedMs);
             t.painted.push_back(r.paintedMs);
@@ -105,7 +114,8 @@ int run(int argc, char* argv[])
         }
     }
 
-    std::printf("start-up on %s, %d runs each after one unmeasured start\n", display.name().c_str(), runs);
+    std::printf("start-up on %s, %d interleaved rounds after one unmeasured start of each\n",
+                display.name().c_str(), runs);
     for (const Target& t : targets) {
         const bench::Summary m = bench::summarize(t.mapped);
         const bench::Summary p = bench::summarize(t.painted);
@@ -117,9 +127,29 @@ int run(int argc, char* argv[])
     }
 
     using bench::fixed;
+    const auto roundRatios = [&](const std::vector<double> Target::*figure, const Target& ref) {
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < (targets[0].*figure).size(); ++i)
+            ratios.push_back((targets[0].*figure)[i] / (ref.*figure)[i]);
+        return bench::summarize(ratios);
+    };
+    // The bare program with an empty label never starts fontconfig or FreeType, which any window
+    // showing text must; only the one showing text is a floor the game can reach.
+    for (std::size_t i = 1; i < targets.size(); ++i) {
+        const bench::Summary paint = roundRatios(&Target::painted, targets[i]);
+        const bool floor = i == 1;
+        bench::row("exec->first frame, median of " + std::to_string(runs) + " rounds' ratios, game / " + targets[i].name,
+                   fixed(paint.median) + "x (min " + fixed(paint.min) + "x, max " + fixed(paint.max) + "x)",
+                   floor ? "<= 1.05x" : "-", floor ? bench::verdict(paint.median <= 1.05) : "info");
+    }
+    for (std::size_t i = 1; i < targets.size(); ++i) {
+        const bench::Summary cpu = roundRatios(&Target::cpu, targets[i]);
+        bench::row("processor time to first frame, median of rounds' ratios, game / " + targets[i].name,
+                   fixed(cpu.median) + "x", "-", "info");
+    }
     const bench::Summary gamePaint = bench::summarize(targets[0].painted);
     const bench::Summary gameRss = bench::summarize(targets[0].peakRssMb);
-    for (std::size_t i = 1; i < targets.size(); ++i) {
+    for (std::size_t i = 1; i < bareTargets; ++i) {
         const Target& ref = targets[i];
         const bench::Summary refPaint = bench::summarize(ref.painted);
         const bench::Summary refRss = bench::summarize(ref.peakRssMb);
@@ -133,7 +163,7 @@ int run(int argc, char* argv[])
                    "<= 1.15x", bench::verdict(rssRatio <= 1.15));
     }
     const double gameCpu = bench::summarize(targets[0].cpu).median;
-    for (std::size_t i = 1; i < targets.size(); ++i) {
+    for (std::size_t i = 1; i < bareTargets; ++i) {
         const double refCpu = bench::summarize(targets[i].cpu).median;
         bench::row("processor time to first frame, game / " + targets[i].name,
                    fixed(gameCpu, 1) + " / " + fixed(refCpu, 1) + " ms = " + fixed(gameCpu / refCpu) + "x", "-",

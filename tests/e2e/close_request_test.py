@@ -4,7 +4,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import common, runner  # noqa: E402
+from harness import common, guard, runner  # noqa: E402
 from harness.common import PROMPT, PROMPTS, SCORE  # noqa: E402
 
 
@@ -22,12 +22,11 @@ class CloseRequestWhileResultOpen(runner.SessionTestCase):
         return dialog, next(w for w in windows if w != self.app.window)
 
     def assert_result_still_open(self):
-        # A request the program acted on would have closed the message or ended the process by
-        # the time it answers a further accessibility query; ask a few times to be sure.
-        for _ in range(5):
-            self.app.check_running()
-            self.assertIsNotNone(self.app.result_dialog(), "the result message went away")
-            self.assertEqual(self.app.text(PROMPT), PROMPTS[-1])
+        # Once a Tab sent after the request has been handled, so has the request.
+        guard.tab_sentinel(self.app, "a close request")
+        self.app.check_running()
+        self.assertIsNotNone(self.app.result_dialog(), "the result message went away")
+        self.assertEqual(self.app.text(PROMPT), PROMPTS[-1])
 
     def test_main_window_refuses_repeated_close_requests_and_the_message_still_works(self):
         app = self.app

@@ -3,29 +3,34 @@
 One test class per window manager; the command line names the class to run.
 """
 
+import contextlib
 import os
+import re
 import sys
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import common, runner, x11  # noqa: E402
+from harness import common, guard, runner, x11  # noqa: E402
+from harness.common import wait_until  # noqa: E402
 from harness.common import PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
 
-SCREEN_CENTRE = (512, 384)  # of the tests' 1024x768 screen, which has no panels
+SCREEN = (0, 0, 1024, 768)  # the tests' screen, which has no panels of its own
+SCREEN_CENTRE = (512, 384)
+# Panels a test puts along two edges of the screen: (edge, thickness).
+PANELS = (("top", 48), ("left", 90))
 CENTRING_TOLERANCE = 2
 # Two Enters as a fast typist presses them at the end of a word, in seconds apart.
 DOUBLE_PRESS_GAP = 0.12
-# Long enough for the X server's key repeat (660 ms delay) to send several repeats.
-HOLD = 1.5
 # How long a position is watched for a jump after the window appeared.
 JUMP_WATCH = 0.5
-# Keys can only go astray when they overtake the menu's closing, which they do about every other
-# time at full speed; this many tries make a lost key all but certain to show.
-MENU_RACE_ROUNDS = 4
+# How many polls in a row every thread of the program must be seen asleep before it is taken to
+# have done all it can: a thread woken by waiting input is ready to run at the next poll.
+STEADY_POLLS = 3
 
 MINIMISE_AND_MAXIMISE = ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ",
                          "_NET_WM_ACTION_MAXIMIZE_VERT")
+FULL_SCREEN = "_NET_WM_ACTION_FULLSCREEN"
 
 
 def centre(rect):
@@ -37,6 +42,8 @@ class UnderWindowManager:
     """What must hold under every window manager; a subclass names the manager."""
 
     WM = None
+    # Actions a manager must not offer beyond minimise and maximise, where the window can say so.
+    REFUSED_TOO = ()
 
     @classmethod
     def setUpClass(cls):
@@ -57,10 +64,6 @@ class UnderWindowManager:
             app.wait_text(PROMPT, PROMPTS[index])
             app.key("Return")
         app.wait_text(PROMPT, PROMPTS[-1])
-
-    def assert_result_stays(self, why):
-        time.sleep(common.RESULT_GUARD)
-        self.assertIsNotNone(self.app.result_dialog(), f"the result message closed after {why}")
 
     def assert_typing_reaches_the_game(self, keys="apple"):
         app = self.app
@@ -83,10 +86,50 @@ class UnderWindowManager:
         self.assertEqual(len(seen), 1, f"the window moved after it appeared: {sorted(seen)}")
         frame = seen.pop()
         self.assert_frame_centred(frame)
-        # The window manager framed the window where the program asked before it was mapped.
-        x, y, _, _ = app.window_geometry()
+        # The window manager framed the window where the program asked before it was mapped: its
+        # inside at the position asked for, or with centre gravity, its frame on the centre of the
+        # rectangle asked for.
         hints = x11.xprop_value(self.session.env, "-id", app.window, "WM_NORMAL_HINTS") or ""
-        self.assertIn(f"user specified location: {x}, {y}", hints)
+        asked = re.search(r"user specified location: (-?\d+), (-?\d+)", hints)
+        size = re.search(r"user specified size: (\d+) by (\d+)", hints)
+        self.assertTrue(asked and size, f"no position asked for before the map: {hints!r}")
+        ax, ay = int(asked.group(1)), int(asked.group(2))
+        if "window gravity: Center" in hints:
+            fx, fy, fw, fh = frame
+            aw, ah = int(size.group(1)), int(size.group(2))
+            # Twice the centres, in whole pixels; a frame of odd height is off by half a pixel.
+            off = (2 * fx + fw - (2 * ax + aw), 2 * fy + fh - (2 * ay + ah))
+            self.assertLessEqual(max(map(abs, off)), 1,
+                                 f"frame {frame} not centred on the rectangle asked for: {hints!r}")
+        else:
+            x, y, _, _ = app.window_geometry()
+            self.assertEqual((x, y), (ax, ay))
+
+    def test_with_panels_the_frame_is_centred_on_the_area_they_leave(self):
+        x, y, width, height = SCREEN
+        # Cleanups run last first: every panel ends before the wait.
+        self.addCleanup(self.wait_full_work_area)
+        for edge, thickness in PANELS:
+            panel = self.session.start_panel(edge, thickness)
+            self.addCleanup(common.end_group, panel)
+            if edge == "top":
+                y, height = y + thickness, height - thickness
+            elif edge == "left":
+                x, width = x + thickness, width - thickness
+        area = (x, y, width, height)
+        wait_until(lambda: self.session.work_area() == area, f"the window manager's work area to be {area}",
+                   describe=self.session.work_area)
+
+        app = self.session.launch()
+        self.addCleanup(app.stop)
+        frame = app.frame_geometry()
+        dx, dy = (c - a for c, a in zip(centre(frame), centre(area)))
+        self.assertLessEqual(max(abs(dx), abs(dy)), CENTRING_TOLERANCE,
+                             f"frame {frame} is off the centre of the work area {area} by ({dx}, {dy})")
+
+    def wait_full_work_area(self):
+        wait_until(lambda: self.session.work_area() == SCREEN, "the work area to be the whole screen again",
+                   describe=self.session.work_area)
 
     def test_result_message_appears_centred_over_the_game_window(self):
         self.assert_result_centred(self.app)
@@ -134,40 +177,82 @@ class UnderWindowManager:
     def test_keys_typed_straight_on_after_a_menu_pick_or_escape_all_arrive(self):
         app = self.app
         app.start_game()
-        for _ in range(MENU_RACE_ROUNDS):
-            # One burst each, no pause: the menu is still open when the first letters arrive.
-            app.key("alt+g", "s", *common.keysyms_for("apple"))
-            app.wait_texts({PROMPT: PROMPTS[0], TYPED: "APPLE", SCORE: "SCORE:0"})
-            app.key("alt+g", "Escape", *common.keysyms_for(" go"))
-            app.wait_text(TYPED, "APPLE GO")
+        # While the menu is open it has the keyboard, so the X server sends it every key pressed
+        # until it has seen the program let go. Here the letters come after the program has
+        # taken the pick and closed the menu, or waits to hear from the server about it, but
+        # before the held server has seen it let go: they are sent to the menu's window, and the
+        # program reads them only after that window is gone.
+        # Each pick follows "ap" typed: Start clears it, Escape leaves it.
+        for pick, then, expected in (("s", "apple", {PROMPT: PROMPTS[0], TYPED: "APPLE", SCORE: "SCORE:0"}),
+                                     ("Escape", " go", {PROMPT: PROMPTS[0], TYPED: "AP GO"})):
+            with self.subTest(pick=pick):
+                app.send("\b" * 10 + "ap")
+                app.wait_text(TYPED, "AP")
+                app.key("alt+g")
+                wait_until(app.menu_open, "the game menu to open")
+                with contextlib.ExitStack() as server:
+                    with app.held_still():
+                        app.key(pick)
+                        press = server.enter_context(self.session.server_held())
+                    steady = []
+
+                    def done_all_it_can():
+                        steady.append(app.sleeping())
+                        return steady[-STEADY_POLLS:] == [True] * STEADY_POLLS
+                    wait_until(done_all_it_can, f"the program to take {pick} as far as it can on the held server")
+                    press(*common.keysyms_for(then))
+                app.wait_texts(expected)
 
     # --- 2. the result message ---------------------------------------------------------------
 
     def test_double_or_held_enter_on_the_last_word_leaves_the_result_open(self):
         app = self.app
-        self.play_to_last_prompt()
-        self.session.xdotool("key", "--delay", str(int(DOUBLE_PRESS_GAP * 1000)), "Return", "Return")
-        app.wait_result_dialog()
-        self.assert_result_stays("a double Enter")
+
+        def double_enter():
+            self.play_to_last_prompt()
+
+            def send(log):
+                self.session.xdotool("key", "--delay", str(int(DOUBLE_PRESS_GAP * 1000)), "Return", "Return")
+                log.wait_for_message()
+            guard.check_keys_ignored(app, send, "a double Enter")
+        guard.in_rounds(app, double_enter)
         app.dismiss_result(0)
 
-        self.play_to_last_prompt()
-        self.session.xdotool("keydown", "Return")
-        try:
-            app.wait_result_dialog()
-            time.sleep(HOLD)
-        finally:
-            self.session.xdotool("keyup", "Return")
-        self.assert_result_stays("a held Enter")
+        def held_enter():
+            self.play_to_last_prompt()
+
+            def send(log):
+                self.session.xdotool("keydown", "Return")
+                try:
+                    log.wait_for_message()
+                    # Held past the X server's repeat delay and then past the guard: the message
+                    # must have seen a repeat that only the repeat rule can refuse.
+                    wait_until(lambda: [k for k in log.keys() if k.press and k.repeat and k.ms >= guard.GUARD_MS],
+                               "a repeat of the held Enter to reach the message after its guard",
+                               describe=lambda: repr(log.keys()))
+                finally:
+                    self.session.xdotool("keyup", "Return")
+            guard.check_keys_ignored(app, send, "a held Enter")
+        guard.in_rounds(app, held_enter)
         app.dismiss_result(0)
 
     # --- 4. frame ---------------------------------------------------------------------------
 
-    def test_window_offers_no_maximise_and_no_minimise(self):
-        actions = x11.xprop_value(self.session.env, "-id", self.app.window, "_NET_WM_ALLOWED_ACTIONS") or ""
-        for action in MINIMISE_AND_MAXIMISE:
-            self.assertNotIn(action, actions)
-        self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+    def test_window_and_its_result_message_offer_close_but_no_maximise_and_no_minimise(self):
+        app = self.app
+        self.play_to_last_prompt()
+        app.key("Return")
+        app.wait_result_dialog()
+        box = wait_until(app.result_window, "the result message's window")
+        refused = MINIMISE_AND_MAXIMISE + self.REFUSED_TOO
+        for name, window in (("main window", app.window), ("result message", box)):
+            with self.subTest(name):
+                # The manager lists the actions once it has taken the window on.
+                actions = wait_until(lambda w=window: self.session.xprop("-id", w, "_NET_WM_ALLOWED_ACTIONS"),
+                                     f"the actions of the {name}")
+                self.assertEqual([a for a in refused if a in actions], [], actions)
+                self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+        app.dismiss_result(0)
 
     # --- 5. reachability ------------------------------------------------------------------
 
@@ -216,13 +301,16 @@ class UnderWindowManager:
 
 class Openbox(UnderWindowManager, unittest.TestCase):
     WM = "openbox"
+    REFUSED_TOO = (FULL_SCREEN,)
 
 
 class Metacity(UnderWindowManager, unittest.TestCase):
     WM = "metacity"
+    REFUSED_TOO = (FULL_SCREEN,)
 
 
 class Xfwm4(UnderWindowManager, unittest.TestCase):
+    # xfwm4 offers full screen to every window, whatever its hints.
     WM = "xfwm4"
 
 

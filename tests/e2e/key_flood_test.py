@@ -198,18 +198,24 @@ class KeyFlood(runner.SessionTestCase):
         self.assert_single_window_and_exit_by_menu()
 
     def test_keys_typed_right_after_choosing_start_never_work_the_closed_menu(self):
-        # Sent in one burst, these keys reach the program while the menu is closing. An x or s
-        # among them is a letter of the game, not the menu's Exit or Start again.
+        # The program is held still from before S until the letters behind it are pressed, so
+        # they are all queued while the menu is still open, and reach the program as it closes
+        # the menu. An x or s among them is a letter of the game, not the menu's Exit or Start.
         app = self.app
-        for word in ["x", "sx", "xmas", "sax", "box", "xs"] * 10:
-            app.key("alt+g", "s", *word)
-        try:
-            self.catch_up(10)
-        except AssertionError:
-            if app.proc.poll() is not None:
-                self.fail(f"the program ended (status {app.proc.returncode}) though only letters "
-                          "followed Alt+G S: the closing menu took an x for its Exit")
-            raise
+        app.start_game()
+        for word in ["x", "sx", "xmas", "sax", "box", "xs"]:
+            with self.subTest(word=word):
+                app.key("alt+g")
+                common.wait_until(app.menu_open, "the game menu to open")
+                with app.held_still():
+                    app.key("s", *word)
+                try:
+                    app.wait_texts({PROMPT: PROMPTS[0], TYPED: word.upper()})
+                except AssertionError:
+                    if app.proc.poll() is not None:
+                        self.fail(f"the program ended (status {app.proc.returncode}) though only letters "
+                                  "followed Alt+G S: the closing menu took an x for its Exit")
+                    raise
         self.assert_single_window_and_exit_by_menu()
 
 

@@ -7,7 +7,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import common, orca, runner  # noqa: E402
+from harness import common, guard, orca, runner  # noqa: E402
 from harness.common import MISS_TEXT, PROMPTS  # noqa: E402
 
 # Orca ends a spoken object with a full stop, and keeps the message box's line break followed by
@@ -80,7 +80,7 @@ class OrcaSpeaks(runner.SessionTestCase):
 
         # The result message ignores Enter for a moment after it appears, so that an Enter
         # meant for the last word cannot close it unread.
-        time.sleep(common.RESULT_GUARD)
+        guard.wait_out(app)
         app.key("Return")
         orca.wait_said("Tapspire Blitz frame.", at)
         app.wait_idle(int(RESULT.fullmatch(result).group(1)))

@@ -1,16 +1,15 @@
 """tapspire-blitz running natively on Wayland, under a headless sway, typed at through wtype.
 
-sway refuses to run as root, so a run as root goes on as an unprivileged user.
+sway refuses to run as root, so a run as root goes on as the unprivileged account nobody.
 """
 
 import os
 import signal
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import common, runner, wayland  # noqa: E402
+from harness import common, guard, runner, wayland  # noqa: E402
 from harness.common import FEEDBACK, PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
 
 
@@ -40,15 +39,25 @@ class NativeWayland(runner.SessionTestCase):
         app.wait_feedback_shown()
         common.wait_until(lambda: not app.showing(FEEDBACK), "the feedback to hide again")
 
-        for index in range(1, len(PROMPTS)):
-            app.wait_text(PROMPT, PROMPTS[index])
-            app.key("Return")
+        def second_enter():
+            if app.text(PROMPT) == common.IDLE_PROMPT:
+                # A later round plays a fresh game of misses.
+                app.start_game()
+            for index in range(PROMPTS.index(app.text(PROMPT)), len(PROMPTS) - 1):
+                app.wait_text(PROMPT, PROMPTS[index])
+                app.key("Return")
+            app.wait_text(PROMPT, PROMPTS[-1])
+
+            def send(log):
+                app.key("Return")
+                log.wait_for_message()
+                # A second Enter right behind the last one leaves the score code on screen.
+                app.key("Return")
+            guard.check_keys_ignored(app, send, "a second Enter")
+        app.wait_text(PROMPT, PROMPTS[1])
+        guard.in_rounds(app, second_enter)
         dialog, text_label, _ = app.wait_result_dialog()
         self.assertRegex(text_label.name, common.RESULT_TEXT)
-        # A second Enter right behind the last one leaves the score code on screen.
-        app.key("Return")
-        time.sleep(common.RESULT_GUARD)
-        self.assertIsNotNone(app.result_dialog(), "the result message closed at once")
         self.assertEqual(dialog.name, common.CAPTION)
 
         score = int(common.RESULT_TEXT.fullmatch(text_label.name).group(1))

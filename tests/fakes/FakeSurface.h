@@ -9,8 +9,8 @@
 
 namespace tapspire::testing {
 
-// Keeps what a window would show and records every call, in order, as readable text
-// such as "Label3=Miss!", "Label3.visible=1", "Timer1=0", "caption=...", "beep", "message=...".
+// Keeps what a window would show. It also logs, in order, each label write as readable text
+// ("Label3=Miss!") and each result message as "message", for tests of the order of writes.
 class FakeSurface final : public FormSurface {
 public:
     void setLabelText(LabelId label, std::string_view text) override;
@@ -33,9 +33,10 @@ public:
     };
     const std::vector<Message>& messages() const { return messages_; }
 
-    const std::vector<std::string>& calls() const { return calls_; }
-    void clearCalls() { calls_.clear(); }
-    // Turns call recording off, for long runs that only look at the state.
+    static constexpr const char* kMessageWrite = "message";
+    const std::vector<std::string>& writes() const { return writes_; }
+    void clearWrites() { writes_.clear(); }
+    // Turns the log off, for long runs that only look at the state.
     void setRecording(bool on) { recording_ = on; }
 
     // Runs while the result message is "open", before it is dismissed.
@@ -43,7 +44,6 @@ public:
 
 private:
     static std::size_t index(LabelId label) { return static_cast<std::size_t>(label); }
-    void record(std::string call);
 
     std::array<std::string, 4> texts_;
     bool label3Visible_ = true;
@@ -51,10 +51,8 @@ private:
     std::string caption_;
     int beeps_ = 0;
     std::vector<Message> messages_;
-    std::vector<std::string> calls_;
+    std::vector<std::string> writes_;
     bool recording_ = true;
 };
-
-std::string labelName(LabelId label);
 
 } // namespace tapspire::testing

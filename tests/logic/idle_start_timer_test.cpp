@@ -1,5 +1,8 @@
 #include "game_fixture.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tapspire::testing {
 namespace {
 
@@ -100,35 +103,60 @@ TEST_F(PosingWords, FollowsTheTableInOrderWhateverIsEntered)
 
     std::vector<std::string> posed;
     while (game.gameMode() == "game" && posed.size() <= kPrompts.size()) {
+        // Word n is posed after n Enters, and shows the table's row n.
+        EXPECT_EQ(game.questionNo(), static_cast<int>(posed.size()));
+        EXPECT_EQ(surface.text(LabelId::Label1), kPrompts[posed.size()].text);
         posed.push_back(surface.text(LabelId::Label1));
-        EXPECT_EQ(surface.text(LabelId::Label1), game.wordList()[static_cast<std::size_t>(game.questionNo())]);
         enter();
     }
 
     EXPECT_EQ(posed, promptTexts());
 }
 
+// What the timer must leave behind at each moment, worked out from the rules: "AB" is typed
+// first, which only a game under way takes.
+struct AfterTimerTick {
+    const char* moment;
+    Screen screen;
+    const char* mode;
+    int question;
+    std::int32_t score;
+    const char* typed;
+};
+
+// A whole game answered at once scores 500 points for each of its 302 characters; the last
+// prompt, "TAPSPIRE BLITZ", has 14 of them.
+const AfterTimerTick kAfterTimerTick[] = {
+    {"before load", {"", "", "", "", false, false}, "", 0, 0, ""},
+    {"idle", {"TapSpire Blitz", "by the Tapspire team", "", "SCORE:0", false, false}, "not game", 0, 0, ""},
+    {"game", {"APPLE", "AB", "", "SCORE:0", false, false}, "game", 0, 0, "AB"},
+    {"game, after a miss", {"ORANGE", "AB", "Miss!", "SCORE:0", false, false}, "game", 1, 0, "AB"},
+    {"finished",
+     {"TapSpire Blitz", "by the Tapspire team", "Get 7000Pts.", "SCORE:151000", false, false},
+     "not game",
+     30,
+     151000,
+     "TAPSPIRE BLITZ"},
+};
+
 using TimerTick = AnyMoment;
 
 TEST_P(TimerTick, HidesLabel3AndStopsTimer1WithoutTouchingTheGame)
 {
-    arrange(GetParam());
+    const std::string_view moment = GetParam();
+    const auto* expected = std::find_if(std::begin(kAfterTimerTick), std::end(kAfterTimerTick),
+                                        [moment](const AfterTimerTick& row) { return row.moment == moment; });
+    ASSERT_NE(expected, std::end(kAfterTimerTick)) << "no expectation for " << moment;
+    arrange(moment);
     type("AB");
-    Screen expected = screen();
-    expected.label3Visible = false;
-    expected.timer1Enabled = false;
-    const std::string mode = game.gameMode();
-    const int question = game.questionNo();
-    const std::int32_t score = game.totalScore();
-    const std::string typed = game.typedText();
 
     game.Timer1_Timer();
 
-    EXPECT_EQ(screen(), expected);
-    EXPECT_EQ(game.gameMode(), mode);
-    EXPECT_EQ(game.questionNo(), question);
-    EXPECT_EQ(game.totalScore(), score);
-    EXPECT_EQ(game.typedText(), typed);
+    EXPECT_EQ(screen(), expected->screen);
+    EXPECT_EQ(game.gameMode(), expected->mode);
+    EXPECT_EQ(game.questionNo(), expected->question);
+    EXPECT_EQ(game.totalScore(), expected->score);
+    EXPECT_EQ(game.typedText(), expected->typed);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnyMode, TimerTick,

@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <random>
+#include <regex>
 
 namespace tapspire::testing {
 namespace {
@@ -145,16 +146,33 @@ private:
             ++stats_.finishedGames;
             if (game_.gameMode() != "not game" || surface_.messages().size() != messages + 1)
                 return "the 30th Enter did not finish the game";
-            if (surface_.messages().back().text
-                != "Finish! Your Score=" + std::to_string(game_.totalScore()) + "\rPassword: "
-                       + scoreCode(game_.totalScore()))
-                return "wrong result message: " + surface_.messages().back().text;
+            if (std::string error = checkResultMessage(surface_.messages().back().text, game_.totalScore());
+                !error.empty())
+                return error;
         } else {
             if (game_.gameMode() != "game" || surface_.messages().size() != messages)
                 return "Enter " + std::to_string(entersSinceStart_) + " ended the game";
             if (game_.startTick() != ticks_.GetTickCount())
                 return "the next prompt's clock did not start at the Enter";
         }
+        return {};
+    }
+
+    // The message reads "Finish! Your Score=", the total, a carriage return, "Password: " and a
+    // code that reads back as that very total.
+    static std::string checkResultMessage(const std::string& text, std::int32_t total)
+    {
+        static const std::regex shape(
+            "Finish! Your Score=(0|[1-9][0-9]*)\rPassword: (TB-[0-9]{3}-[0-9]{3}-18[0-9]{3})");
+        std::smatch parts;
+        if (!std::regex_match(text, parts, shape))
+            return "result message of the wrong shape: " + text;
+        if (parts[1] != std::to_string(total))
+            return "result message shows " + parts[1].str() + " for a total of " + std::to_string(total);
+        const CodeReading reading = readScoreCode(parts[2].str());
+        if (reading.verdict != CodeVerdict::Valid || reading.score != total)
+            return "code " + parts[2].str() + " reads back as " + std::to_string(reading.score) + " (verdict "
+                   + std::to_string(static_cast<int>(reading.verdict)) + ")";
         return {};
     }
 

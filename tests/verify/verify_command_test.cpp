@@ -109,6 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadRun{"TB-186-360-18\x01\\9",
                "tapspire-verify: TB-186-360-18\\x01\\x5c9: not a score code: expected TB-nnn-nnn-18nnn with "
                "digits for n"},
+        // Bytes at both edges of printable ASCII: DEL and the bytes above it are control or
+        // half a character on a terminal, and are escaped like the controls below a space.
+        BadRun{"TB-186-360-18\x7f\x1f\x80\xff 9",
+               "tapspire-verify: TB-186-360-18\\x7f\\x1f\\x80\\xff 9: not a score code: expected "
+               "TB-nnn-nnn-18nnn with digits for n"},
         BadRun{"TB-186-360-18528",
                "tapspire-verify: TB-186-360-18528: check group does not match: the code was mistyped or altered"},
         BadRun{"TB-473-670-18079", "tapspire-verify: TB-473-670-18079: score 150999 cannot be reached in any game"},
@@ -172,6 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageError{{"--", }, "tapspire-verify: no score code given"},
                     UsageError{{"-v", "TB-186-360-18529"}, "tapspire-verify: unknown option '-v'"},
                     UsageError{{"TB-186-360-18529", "--version"}, "tapspire-verify: unknown option '--version'"},
-                    UsageError{{"-"}, "tapspire-verify: unknown option '-'"}));
+                    UsageError{{"-"}, "tapspire-verify: unknown option '-'"},
+                    UsageError{{"-\x7f~"}, "tapspire-verify: unknown option '-\\x7f~'"}));
 
 } // namespace

@@ -1,8 +1,8 @@
 # Installs the build into a fresh prefix and checks the desktop integration lands where the
 # desktop looks for it, under the names the desktop entry and metainfo refer to.
-#   cmake -DBUILD_DIR=<build tree> -DPREFIX=<scratch prefix> -P check_install.cmake
+#   cmake -DBUILD_DIR=<build tree> -DPREFIX=<scratch prefix> -DBINDIR=<programs folder> -P check_install.cmake
 
-foreach(var BUILD_DIR PREFIX)
+foreach(var BUILD_DIR PREFIX BINDIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "${var} is not set")
   endif()
@@ -18,11 +18,11 @@ if(NOT status EQUAL 0)
 endif()
 
 set(expected
-  bin/tapspire-blitz
+  ${BINDIR}/tapspire-blitz
   share/applications/org.tapspire.Blitz.desktop
   share/metainfo/org.tapspire.Blitz.metainfo.xml
   share/icons/hicolor/scalable/apps/org.tapspire.Blitz.svg
-  bin/tapspire-verify
+  ${BINDIR}/tapspire-verify
   share/man/man6/tapspire-blitz.6.gz
   share/man/man6/tapspire-verify.6.gz
 )
@@ -41,7 +41,7 @@ file(STRINGS "${PREFIX}/share/applications/org.tapspire.Blitz.desktop" exec_line
 file(STRINGS "${PREFIX}/share/applications/org.tapspire.Blitz.desktop" icon_line REGEX "^Icon=")
 string(REGEX REPLACE "^Exec=([^ ]+).*" "\\1" exec_name "${exec_line}")
 string(REGEX REPLACE "^Icon=" "" icon_name "${icon_line}")
-if(NOT EXISTS "${PREFIX}/bin/${exec_name}")
+if(NOT EXISTS "${PREFIX}/${BINDIR}/${exec_name}")
   message(FATAL_ERROR "Exec=${exec_name} names no installed program")
 endif()
 if(NOT EXISTS "${PREFIX}/share/icons/hicolor/scalable/apps/${icon_name}.svg")

@@ -48,6 +48,10 @@ private slots:
 
     void widestTextsAreShownWhole_data();
     void widestTextsAreShownWhole();
+    void narrowedFontsAreNarrowedNoMoreThanNeeded_data();
+    void narrowedFontsAreNarrowedNoMoreThanNeeded();
+    void feedbackSetBeforeTheWindowIsFirstShownIsShownWhole();
+    void feedbackFontIsFittedOnceTheWindowIsPaintedWithoutAnyFeedbackShown();
 
     void feedbackIsDrawnInPureBlue();
     void onlyTheScoreLineFillsItsBackgroundAndOnlyTheFeedbackIsFrameless_data();
@@ -242,6 +246,81 @@ void LookTest::widestTextsAreShownWhole()
              qPrintable(QStringLiteral("needs %1 px, has %2").arg(shown->sizeHint().width()).arg(shown->width())));
     QVERIFY(shown->geometry().right() < client->width());
     QCOMPARE(QFontInfo(shown->font()).pointSize(), 18);
+}
+
+void LookTest::narrowedFontsAreNarrowedNoMoreThanNeeded_data()
+{
+    QTest::addColumn<tapspire::LabelId>("label");
+    QTest::addColumn<QString>("labelName");
+    QTest::addColumn<QString>("widest");
+    QTest::addColumn<int>("room");
+
+    // The score line's box, and the feedback's way from its left edge to the window's right edge.
+    QTest::newRow("score line") << LabelId::Label4 << "Label4" << "SCORE:999999" << fromTwips(360, 120, 2415, 495).width();
+    QTest::newRow("feedback") << LabelId::Label3 << "Label3" << "Get 9999Pts."
+                              << fromTwips(0, 0, 4800, 2400).width() - fromTwips(3120, 120, 1245, 435).left();
+}
+
+// A narrowed face is harder to read: the widest stretch that still fits is the one to use.
+void LookTest::narrowedFontsAreNarrowedNoMoreThanNeeded()
+{
+    QFETCH(tapspire::LabelId, label);
+    QFETCH(QString, labelName);
+    QFETCH(QString, widest);
+    QFETCH(int, room);
+    PlayedForm played;
+    QVERIFY(QTest::qWaitForWindowExposed(&played.form));
+    QLabel* shown = played.label(qPrintable(labelName));
+
+    played.form.setLabelText(label, widest.toStdString());
+    const QFont fitted = shown->font();
+
+    QVERIFY2(shown->sizeHint().width() <= room,
+             qPrintable(QStringLiteral("needs %1 px, has %2").arg(shown->sizeHint().width()).arg(room)));
+    if (fitted.stretch() == QFont::AnyStretch)
+        return; // the face fits as it is
+    QFont wider = fitted;
+    wider.setStretch(fitted.stretch() + 1);
+    shown->setFont(wider);
+    const int widerNeeds = shown->sizeHint().width();
+    shown->setFont(fitted);
+    QVERIFY2(widerNeeds > room, qPrintable(QStringLiteral("stretch %1 would fit too (%2 px of %3)")
+                                               .arg(wider.stretch())
+                                               .arg(widerNeeds)
+                                               .arg(room)));
+}
+
+// The feedback's font is fitted after the window's first frame; a feedback shown before then
+// must still have it.
+void LookTest::feedbackSetBeforeTheWindowIsFirstShownIsShownWhole()
+{
+    tapspire::testing::FakeTicks ticks;
+    tapspire::Form1 form(ticks);
+    const auto* client = form.findChild<QWidget*>(QStringLiteral("clientArea"));
+    QLabel* feedback = form.findChild<QLabel*>(QStringLiteral("Label3"));
+
+    form.setLabelText(LabelId::Label3, "Get 9999Pts.");
+    form.setLabel3Visible(true);
+
+    QVERIFY2(feedback->geometry().right() < client->width(),
+             qPrintable(QStringLiteral("ends at %1 of %2").arg(feedback->geometry().right()).arg(client->width())));
+    QVERIFY(feedback->sizeHint().width() <= feedback->width());
+}
+
+void LookTest::feedbackFontIsFittedOnceTheWindowIsPaintedWithoutAnyFeedbackShown()
+{
+    PlayedForm played;
+    const QLabel* feedback = played.label("Label3");
+    const int room = fromTwips(0, 0, 4800, 2400).width() - fromTwips(3120, 120, 1245, 435).left();
+    const QString widest = QStringLiteral("Get 9999Pts.");
+
+    QVERIFY(QTest::qWaitForWindowExposed(&played.form));
+
+    QTRY_VERIFY2(QFontMetrics(feedback->font()).horizontalAdvance(widest) <= room,
+                 qPrintable(QStringLiteral("needs %1 px, has %2")
+                                .arg(QFontMetrics(feedback->font()).horizontalAdvance(widest))
+                                .arg(room)));
+    QVERIFY(feedback->isHidden());
 }
 
 void LookTest::feedbackIsDrawnInPureBlue()

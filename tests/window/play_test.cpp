@@ -3,7 +3,6 @@
 
 #include "ResultMessage.h"
 #include "SignalQuitter.h"
-#include "score_code.h"
 #include "window_test_support.h"
 
 #include <QAbstractButton>
@@ -38,8 +37,10 @@ KeyStroke silent(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     return {key, modifiers, QString()};
 }
 
-// A word typed at the moment its prompt appears earns 500 points per character.
-constexpr int kPointsPerCharacterAtOnce = 500;
+// Every prompt typed the moment it appears earns 500 points per character; the 30 prompts have
+// 302 characters in all. The code for that total is worked out by hand from the scheme's rules.
+const QString kWholeGameAtOnceScore = QStringLiteral("151000");
+const QString kWholeGameAtOnceCode = QStringLiteral("TB-186-200-18416");
 
 const QString kTitleScreenPrompt = QStringLiteral("TapSpire Blitz");
 
@@ -81,20 +82,17 @@ void dismiss(QMessageBox& box, Dismissal how, tapspire::testing::FakeTicks& tick
     }
 }
 
-// Types every prompt as it appears and presses Return; the last Return opens the result
-// message, handled by `whileResultOpen`. Returns the score the game should have reached.
-int playEveryPrompt(PlayedForm& played, const std::function<void(QMessageBox&)>& whileResultOpen)
+// Types every prompt as it appears, with the clock standing still, and presses Return; the last
+// Return opens the result message, handled by `whileResultOpen`.
+void playEveryPrompt(PlayedForm& played, const std::function<void(QMessageBox&)>& whileResultOpen)
 {
-    const auto prompts = static_cast<int>(played.form.gameState().wordList().size());
-    int expectedScore = 0;
-    for (int question = 0; question < prompts; ++question) {
-        expectedScore += kPointsPerCharacterAtOnce * static_cast<int>(played.text("Label1").size());
+    constexpr int kPrompts = 30;
+    for (int question = 0; question < kPrompts; ++question) {
         played.typeShownPrompt();
-        if (question == prompts - 1)
+        if (question == kPrompts - 1)
             whenResultMessageOpens(whileResultOpen);
         played.pressReturn();
     }
-    return expectedScore;
 }
 
 // Brings a window on the title screen to a moment of play short of the result message.
@@ -122,6 +120,30 @@ int runEventLoop()
     watchdog.start(20000);
     return QCoreApplication::exec();
 }
+
+// Counts the paints of one widget while it lives.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget& widget)
+        : widget_(widget)
+    {
+        widget_.installEventFilter(this);
+    }
+    ~PaintCount() override { widget_.removeEventFilter(this); }
+
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget& widget_;
+};
 
 // Counts message boxes shown while it lives, and closes each at once so none can block.
 class MessageBoxWatch final : public QObject {
@@ -341,6 +363,8 @@ void PlayTest::enterJudgesTheTypedLine()
 void PlayTest::feedbackFlashEndsWhenTimer1Fires()
 {
     PlayedForm played;
+    QVERIFY(QTest::qWaitForWindowExposed(&played.form));
+    PaintCount feedbackPaints(*played.label("Label3"));
     played.start();
     played.type(QStringLiteral("apple"));
     played.pressReturn();
@@ -353,6 +377,11 @@ void PlayTest::feedbackFlashEndsWhenTimer1Fires()
     QVERIFY(timer1->remainingTime() <= 1200);
     QVERIFY(timer1->remainingTime() > 1100);
 
+    // The window's clock counts the flash's time from when it is on screen: once it has been
+    // painted and the paint pass is over, 1200 ms on that clock end it when Timer1 next wakes.
+    QTRY_VERIFY(feedbackPaints.count > 0);
+    QCoreApplication::sendPostedEvents();
+    played.ticks.advance(1200);
     QTRY_VERIFY_WITH_TIMEOUT(!played.label("Label3")->isVisible(), 20000);
 
     QVERIFY(!timer1->isActive());
@@ -409,7 +438,7 @@ void PlayTest::resultMessageShowsScoreAndCodeUntilDismissed()
         QMessageBox::StandardButtons standardButtons;
         bool goneAfterDismissal = false;
     } seen;
-    const int expectedScore = playEveryPrompt(played, [&seen, &played, dismissal](QMessageBox& box) {
+    playEveryPrompt(played, [&seen, &played, dismissal](QMessageBox& box) {
         seen = {true,
                 box.objectName(),
                 box.windowTitle(),
@@ -426,9 +455,8 @@ void PlayTest::resultMessageShowsScoreAndCodeUntilDismissed()
     QVERIFY2(seen.shown, "no result message appeared after the last word");
     QCOMPARE(seen.objectName, QStringLiteral("resultMessage"));
     QCOMPARE(seen.title, QStringLiteral("Tapspire Blitz"));
-    QCOMPARE(seen.text, QStringLiteral("Finish! Your Score=%1\nPassword: %2")
-                            .arg(expectedScore)
-                            .arg(QString::fromStdString(tapspire::scoreCode(expectedScore))));
+    QCOMPARE(seen.text, QStringLiteral("Finish! Your Score=%1\nPassword: %2").arg(kWholeGameAtOnceScore,
+                                                                                  kWholeGameAtOnceCode));
     QCOMPARE(seen.icon, QMessageBox::NoIcon);
     QVERIFY(seen.iconPixmapEmpty);
     QCOMPARE(seen.buttonCount, 1);
@@ -438,7 +466,7 @@ void PlayTest::resultMessageShowsScoreAndCodeUntilDismissed()
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(played.text("Label1"), kTitleScreenPrompt);
     QCOMPARE(played.text("Label2"), creditLine);
-    QCOMPARE(played.text("Label4"), QStringLiteral("SCORE:%1").arg(expectedScore));
+    QCOMPARE(played.text("Label4"), QStringLiteral("SCORE:%1").arg(kWholeGameAtOnceScore));
 
     played.type(QStringLiteral("apple"));
     QCOMPARE(played.text("Label2"), creditLine);

@@ -1,15 +1,42 @@
-// Qt's messages while the application object is being created.
+// Qt's messages while the application object is being created, and what a start-up that fails
+// says to the player.
 
+#include "StartupExplanation.h"
 #include "StartupGuard.h"
 
+#include <QApplication>
 #include <QLoggingCategory>
 #include <QObject>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTest>
 
 namespace {
 
 Q_LOGGING_CATEGORY(lcProbe, "tapspire.probe")
+
+// Set, the test program becomes a start-up that ends on this fatal message under the guard.
+constexpr char childFatalVariable[] = "TAPSPIRE_STARTUP_TEST_FATAL";
+constexpr char childWarning[] = "a warning held before the fatal message";
+
+// What Qt 6 says when no platform plugin can start: the warnings first, the fatal message last.
+const QString xcbNoConnection = QStringLiteral("could not connect to display :4000");
+const QString xcbNotLoaded =
+    QStringLiteral("Could not load the Qt platform plugin \"xcb\" in \"\" even though it was found.");
+const QString waylandNotFound = QStringLiteral("Could not find the Qt platform plugin \"wayland\" in \"\"");
+const QString waylandNoConnection = QStringLiteral("Failed to create wl_display (No such file or directory)");
+const QString waylandNotLoaded =
+    QStringLiteral("Could not load the Qt platform plugin \"wayland\" in \"\" even though it was found.");
+const QString noPlatform = QStringLiteral(
+    "This application failed to start because no Qt platform plugin could be initialized. Reinstalling the "
+    "application may fix this problem.\n\nAvailable platform plugins are: offscreen, wayland-egl, xcb.");
+const QString noPlatformWithWayland = QStringLiteral(
+    "This application failed to start because no Qt platform plugin could be initialized. Reinstalling the "
+    "application may fix this problem.\n\nAvailable platform plugins are: offscreen, wayland, xcb.");
+const QString noPluginAtAll = QStringLiteral(
+    "This application failed to start because no Qt platform plugin could be initialized. Reinstalling the "
+    "application may fix this problem.\n\n");
 
 struct Received {
     QtMsgType type;
@@ -92,9 +119,126 @@ private slots:
         QCOMPARE(received().front().text, QStringLiteral("held"));
     }
 
+    void failedStartIsOneLineNamingTheCause_data()
+    {
+        QTest::addColumn<QString>("x11");
+        QTest::addColumn<QString>("wayland");
+        QTest::addColumn<QStringList>("qtSaid");
+        QTest::addColumn<QStringList>("mustSay");
+        QTest::addColumn<QStringList>("mustNotSay");
+
+        const QStringList xcbFails{xcbNoConnection, xcbNotLoaded, noPlatform};
+        QTest::newRow("no display at all")
+            << QString() << QString() << xcbFails << QStringList{"DISPLAY", "WAYLAND_DISPLAY", "xvfb-run"}
+            << QStringList{"qt6-wayland"};
+        QTest::newRow("an X display no server answers")
+            << QStringLiteral(":4000") << QString() << xcbFails << QStringList{"DISPLAY=:4000", "xvfb-run"}
+            << QStringList{"qt6-wayland"};
+        QTest::newRow("Wayland without its plugin and no X display")
+            << QString() << QStringLiteral("wayland-1") << QStringList{waylandNotFound, noPlatform}
+            << QStringList{"wayland-1", "qt6-wayland", "DISPLAY"} << QStringList{"xvfb-run"};
+        QTest::newRow("Wayland without its plugin, X tried instead with no X display")
+            << QString() << QStringLiteral("wayland-1") << xcbFails << QStringList{"wayland-1", "qt6-wayland"}
+            << QStringList{"xvfb-run"};
+        QTest::newRow("Wayland without any platform plugin")
+            << QString() << QStringLiteral("wayland-1") << QStringList{noPluginAtAll}
+            << QStringList{"wayland-1", "qt6-wayland"} << QStringList{"xvfb-run"};
+        QTest::newRow("Wayland with its plugin, X tried instead with no X display")
+            << QString() << QStringLiteral("wayland-1")
+            << QStringList{xcbNoConnection, xcbNotLoaded, noPlatformWithWayland}
+            << QStringList{"WAYLAND_DISPLAY=wayland-1"} << QStringList{"qt6-wayland"};
+        QTest::newRow("Wayland without its plugin, then an X display no server answers")
+            << QStringLiteral(":4000") << QStringLiteral("wayland-1")
+            << QStringList{waylandNotFound, xcbNoConnection, xcbNotLoaded, noPlatform}
+            << QStringList{"DISPLAY=:4000"} << QStringList{"qt6-wayland"};
+        QTest::newRow("a Wayland display no compositor answers")
+            << QString() << QStringLiteral("wayland-9")
+            << QStringList{waylandNoConnection, waylandNotLoaded, noPlatformWithWayland}
+            << QStringList{"WAYLAND_DISPLAY=wayland-9"} << QStringList{"qt6-wayland"};
+        QTest::newRow("any other fatal message")
+            << QStringLiteral(":0") << QString()
+            << QStringList{QStringLiteral("QWidget: Must construct a QApplication before a QWidget")}
+            << QStringList{"could not start"} << QStringList{"display", "DISPLAY", "qt6-wayland"};
+    }
+
+    void failedStartIsOneLineNamingTheCause()
+    {
+        QFETCH(QString, x11);
+        QFETCH(QString, wayland);
+        QFETCH(QStringList, qtSaid);
+        QFETCH(QStringList, mustSay);
+        QFETCH(QStringList, mustNotSay);
+
+        const QString line = tapspire::StartupExplanation::summary({x11, wayland}, qtSaid);
+
+        QVERIFY2(line.startsWith(QStringLiteral("tapspire-blitz: ")), qPrintable(line));
+        QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line));
+        for (const QString& words : mustSay)
+            QVERIFY2(line.contains(words), qPrintable(QStringLiteral("lacks \"%1\": %2").arg(words, line)));
+        for (const QString& words : mustNotSay)
+            QVERIFY2(!line.contains(words), qPrintable(QStringLiteral("says \"%1\": %2").arg(words, line)));
+    }
+
+    void fatalMessageExitsWith1AfterTheSummaryWithQtsOwnText_data()
+    {
+        QTest::addColumn<QString>("fatal");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("cause");
+
+        QTest::newRow("no platform, no display") << noPlatform << QString() << QStringLiteral("WAYLAND_DISPLAY");
+        QTest::newRow("something else") << QStringLiteral("QWidget: Must construct a QApplication before a QWidget")
+                                        << QStringLiteral(":0") << QStringLiteral("could not start");
+    }
+
+    void fatalMessageExitsWith1AfterTheSummaryWithQtsOwnText()
+    {
+        QFETCH(QString, fatal);
+        QFETCH(QString, display);
+        QFETCH(QString, cause);
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(childFatalVariable), fatal);
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.remove(QStringLiteral("QT_MESSAGE_PATTERN"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(30000));
+
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 1);
+        QCOMPARE(child.readAllStandardOutput(), QByteArray());
+        const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+        const qsizetype endOfSummary = err.indexOf(QLatin1Char('\n'));
+        QVERIFY2(endOfSummary > 0, qPrintable(err));
+        const QString summary = err.left(endOfSummary);
+        QVERIFY2(summary.startsWith(QStringLiteral("tapspire-blitz: ")) && summary.contains(cause), qPrintable(err));
+        QCOMPARE(err.mid(endOfSummary + 1), fatal + QLatin1Char('\n'));
+    }
+
 private:
     QtMessageHandler testHandler_ = nullptr;
 };
 
-QTEST_MAIN(StartupTest)
+namespace {
+
+[[noreturn]] void failUnderTheGuard(const QByteArray& fatal)
+{
+    tapspire::StartupGuard guard;
+    qWarning("%s", childWarning);
+    qFatal("%s", fatal.constData());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (const QByteArray fatal = qgetenv(childFatalVariable); !fatal.isEmpty())
+        failUnderTheGuard(fatal);
+    QApplication app(argc, argv);
+    StartupTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "startup_test.moc"

@@ -8,6 +8,7 @@ again, also when a test fails or the script is killed by a timeout.
 common: names, texts and waits every module shares; app: the program as AT-SPI shows it;
 x11: Xvfb sessions with or without a window manager; a11y: the buses and accessibility events;
 orca: the Orca screen reader; wayland: a headless sway; accounts: running as an unprivileged
-user; runner: the command line and the unittest base class; sound: a desktop's sound server;
-mutter: GNOME's window manager on X11 and as a headless Wayland compositor; kwin: KDE's.
+user; guard: the result message's guard against hurried keys; runner: the command line and the
+unittest base class; sound: a desktop's sound server; mutter: GNOME's window manager on X11 and
+as a headless Wayland compositor; kwin: KDE's.
 """

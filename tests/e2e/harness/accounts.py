@@ -10,28 +10,13 @@ import tempfile
 from harness import common
 
 
-UNPRIVILEGED_USER = "tapspire-e2e"
-
-
-def _unprivileged_account():
-    try:
-        return pwd.getpwnam(UNPRIVILEGED_USER)
-    except KeyError:
-        pass
-    made = subprocess.run(["useradd", "--system", "--no-create-home", "--home-dir", "/nonexistent",
-                           "--shell", "/usr/sbin/nologin", UNPRIVILEGED_USER],
-                          capture_output=True, check=False, timeout=60)
-    try:
-        return pwd.getpwnam(UNPRIVILEGED_USER)
-    except KeyError:
-        print(f"could not add {UNPRIVILEGED_USER} ({made.stderr.decode().strip()}); using nobody",
-              file=sys.stderr)
-        return pwd.getpwnam("nobody")
+# The account every Debian system has for unprivileged work; nothing is added to the machine.
+UNPRIVILEGED_USER = "nobody"
 
 
 def rerun_unprivileged(script, rest):
-    """Runs the calling script again as an unprivileged user, on copies it can read."""
-    account = _unprivileged_account()
+    """Runs the calling script again as the unprivileged account, on copies it can read."""
+    account = pwd.getpwnam(UNPRIVILEGED_USER)
     workdir = tempfile.mkdtemp(prefix="tapspire-e2e-user-")
     try:
         os.chmod(workdir, 0o755)
@@ -43,11 +28,16 @@ def rerun_unprivileged(script, rest):
         package = os.path.dirname(os.path.abspath(__file__))
         shutil.copytree(package, os.path.join(workdir, os.path.basename(package)),
                         ignore=shutil.ignore_patterns("__pycache__"))
-        out = os.path.join(workdir, "out")
-        os.mkdir(out)
-        os.chown(out, account.pw_uid, account.pw_gid)
+        # A home and a runtime folder of its own, which only it may read: the account's own home
+        # (/nonexistent) does not exist, and other work may run as the same account.
+        private = {}
+        for name in ("out", "home", "runtime"):
+            private[name] = os.path.join(workdir, name)
+            os.mkdir(private[name], 0o700)
+            os.chown(private[name], account.pw_uid, account.pw_gid)
+        out = private["out"]
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": os.environ.get("LANG", "C.UTF-8"),
-               "HOME": workdir}
+               "HOME": private["home"], "XDG_RUNTIME_DIR": private["runtime"], "TMPDIR": private["runtime"]}
         proc = subprocess.Popen([sys.executable, "-B", copies[script], "--binary", copies[common.BINARY], "--out", out,
                                  *rest], env=env, cwd=workdir, user=account.pw_uid, group=account.pw_gid,
                                 extra_groups=[], start_new_session=True)

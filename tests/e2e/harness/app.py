@@ -1,13 +1,15 @@
 """The running program and its window, read through X and AT-SPI and typed at through XTest."""
 
+import contextlib
 import os
 import re
+import signal
 import subprocess
 import time
 
-from harness import common
+from harness import common, guard
 from harness.common import (CAPTION, CREDIT_LINE, DEFAULT_WAIT, FEEDBACK, IDLE_PROMPT, POLL_INTERVAL, PROMPT,
-                            PROMPTS, RESULT_GUARD, SCORE, TYPED, end_group, keysyms_for, typed_line_after,
+                            PROMPTS, SCORE, TYPED, end_group, keysyms_for, typed_line_after,
                             wait_until)
 
 
@@ -22,6 +24,8 @@ class App:
         self.window = None
         self.accessible = None
         self.labels = {}
+        # When the test last found a result message shown.
+        self.result_seen_at = None
 
     # --- start-up -------------------------------------------------------------------------
 
@@ -145,7 +149,26 @@ class App:
         def shown():
             self.check_running()
             return self.result_dialog()
-        return wait_until(shown, "the result message", describe=self.texts)
+        found = wait_until(shown, "the result message", describe=self.texts)
+        self.result_seen_at = time.monotonic()
+        return found
+
+    def message_active(self):
+        """Whether the shown result message is the active window, the one the keyboard goes to."""
+        shown = self.result_dialog()
+        if shown is None:
+            return False
+        shown[0].clear_cache()
+        return shown[0].getState().contains(self.session.pyatspi.STATE_ACTIVE)
+
+    def message_text_focused(self):
+        """Whether the shown result message's text has the keyboard focus."""
+        shown = self.result_dialog()
+        if shown is None:
+            return False
+        text_label = shown[1]
+        text_label.clear_cache()
+        return text_label.getState().contains(self.session.pyatspi.STATE_FOCUSED)
 
     def wait_no_result_dialog(self):
         wait_until(lambda: self.check_running() or self.result_dialog() is None,
@@ -225,6 +248,29 @@ class App:
         if item_key:
             self.key(item_key)
 
+    @contextlib.contextmanager
+    def held_still(self):
+        """Stops the program while the block runs, as a busy program is still: input sent then
+        is all queued before the program handles the first of it."""
+        self.proc.send_signal(signal.SIGSTOP)
+        try:
+            yield
+        finally:
+            self.proc.send_signal(signal.SIGCONT)
+
+    def sleeping(self):
+        """Whether every thread of the program sleeps, waiting for events or for an answer: none
+        runs or is ready to run."""
+        states = []
+        for task in os.listdir(f"/proc/{self.pid}/task"):
+            try:
+                with open(f"/proc/{self.pid}/task/{task}/stat", encoding="ascii") as f:
+                    # The state follows the command name, which is in parentheses.
+                    states.append(f.read().rpartition(")")[2].split()[0])
+            except FileNotFoundError:
+                continue
+        return bool(states) and all(state in ("S", "D") for state in states)
+
     def start_game(self):
         self.menu("s")
         self.wait_texts({PROMPT: PROMPTS[0], TYPED: "", SCORE: "SCORE:0"})
@@ -256,7 +302,7 @@ class App:
         """Presses OK on the result message once it may be dismissed, and waits for the idle screen.
 
         The program must hand the keyboard back to its main window by itself."""
-        time.sleep(RESULT_GUARD)
+        guard.wait_out(self)
         self.key("Return")
         self.wait_no_result_dialog()
         self.wait_idle(score)

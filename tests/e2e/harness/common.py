@@ -26,15 +26,13 @@ PROMPT, TYPED, FEEDBACK, SCORE = "Prompt", "Typed text", "Feedback", "Score"
 BINARY = None
 CLOSE_HELPER = None
 BELL_HELPER = None
+PANEL_HELPER = None
+HOLD_HELPER = None
 OUT_DIR = None
 
 # Every session not yet closed and every child script, for the SIGTERM handler.
 SESSIONS = []
 CHILDREN = []
-
-# The result message ignores a dismissing key for half a second after it appears; a little more
-# lets a key sent after this wait be the player's deliberate one.
-RESULT_GUARD = 0.6
 
 # Generous bounds for liveness waits; a healthy run needs a small fraction of them.
 DEFAULT_WAIT = 15.0

@@ -1,13 +1,14 @@
 """X11 sessions: a private Xvfb with its buses, bare or with a real window manager."""
 
 import atexit
+import contextlib
 import os
 import re
 import shutil
 import subprocess
 import tempfile
 
-from harness import a11y, common
+from harness import a11y, common, guard
 from harness.app import App
 from harness.common import DEFAULT_WAIT, end_group, read_line_from, wait_until
 
@@ -82,7 +83,9 @@ class Session:
 
     def launch(self, **extra_env):
         """Starts tapspire-blitz and waits until its window can be driven and read."""
-        env = dict(self.env, QT_QPA_PLATFORM=self.PLATFORM, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra_env)
+        env = dict(self.env, QT_QPA_PLATFORM=self.PLATFORM, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                   QT_LOGGING_RULES=guard.LOG_RULES)
+        env.update(extra_env)
         stderr_path = os.path.join(self.runtime_dir, f"app-{len(self.apps)}.stderr")
         with open(stderr_path, "wb") as stderr:
             proc = subprocess.Popen([common.BINARY], env=env, stdin=subprocess.DEVNULL,
@@ -96,6 +99,29 @@ class Session:
             app.stop()
             raise
         return app
+
+    @contextlib.contextmanager
+    def server_held(self):
+        """Holds the X server for a helper that presses keys: while the block runs, what the
+        programs ask of the server waits, and keys pressed through the yielded function go where
+        the server sends keys until it has seen those requests. Nothing else in the block may
+        ask the server anything."""
+        proc = self._spawn([common.HOLD_HELPER], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+        def ask(command, answer):
+            proc.stdin.write(f"{command}\n".encode())
+            proc.stdin.flush()
+            got = proc.stdout.readline().decode().strip()
+            if got != answer:
+                raise RuntimeError(f"the server holder answered {got!r} to {command!r}")
+
+        ask("hold", "held")
+        try:
+            yield lambda *keysyms: ask(" ".join(("press",) + keysyms), "pressed")
+        finally:
+            # Ending the helper releases the server even if it no longer answers.
+            proc.stdin.close()
+            end_group(proc)
 
     def watch_bell(self):
         """Starts listening for the X server's bell; returns a function counting the bells so far."""
@@ -178,6 +204,20 @@ class WmSession(Session):
         # xfwm4 writes a second, empty entry after the window.
         number = int(value.split("#")[-1].split(",")[0], 16)
         return str(number) if number else None
+
+    def work_area(self):
+        """The rectangle (x, y, width, height) the window manager leaves to windows on the first
+        desktop, or None before it has said."""
+        value = self.root_property("_NET_WORKAREA")
+        return tuple(int(v) for v in value.split(",")[:4]) if value else None
+
+    def start_panel(self, edge, thickness):
+        """A dock panel along an edge of the screen that reserves a strip of that thickness."""
+        proc = self._spawn([common.PANEL_HELPER, edge, str(thickness)], stdout=subprocess.PIPE)
+        ready = proc.stdout.readline()
+        if ready.strip() != b"ready":
+            raise RuntimeError(f"the panel did not start: {ready!r}")
+        return proc
 
     def start_xterm(self):
         """Another application's window on the same screen, mapped and focused by the window manager."""

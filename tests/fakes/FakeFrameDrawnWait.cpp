@@ -1,0 +1,12 @@
+#include "FakeFrameDrawnWait.h"
+
+namespace tapspire::testing {
+
+void FakeFrameDrawnWait::waitUntilDrawn()
+{
+    ++waits_;
+    if (whileDrawing)
+        whileDrawing();
+}
+
+} // namespace tapspire::testing

@@ -1,0 +1,227 @@
+#include "Desktop.h"
+
+#include "X11Desktop.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QStringList>
+
+#include <array>
+#include <bitset>
+#include <mutex>
+
+namespace tapspire {
+
+Q_LOGGING_CATEGORY(lcDesktop, "tapspire.desktop", QtInfoMsg)
+
+namespace {
+
+using Quirk = Desktop::Quirk;
+
+struct QuirkEntry {
+    Quirk quirk;
+    const char* name;
+    const char* reason;
+};
+
+// What each quirk is, and what was seen without it.
+constexpr std::array kQuirks{
+    QuirkEntry{Quirk::MutterFramesOnlyX11Windows, "mutter-frames-only-x11-windows",
+               "GNOME's mutter draws no title bar on a native Wayland window and places it where it likes: "
+               "Qt drew its own bar with minimise and maximise boxes, the window came up off centre or in "
+               "the corner and sometimes unfocused, the result message below the game with its title cut. "
+               "Through Xwayland mutter frames, centres and focuses it as on X11"},
+    QuirkEntry{Quirk::NoWaylandPlatformPlugin, "no-wayland-platform-plugin",
+               "Qt's Wayland platform (package qt6-wayland) is not installed; X11 is there, so the game "
+               "uses it rather than have Qt warn and fall back"},
+    QuirkEntry{Quirk::CompositorPlacesWindows, "compositor-places-windows",
+               "a Wayland client cannot place its windows; the compositor centres or tiles them"},
+    QuirkEntry{Quirk::OpenboxBoxesEveryDialog, "openbox-boxes-every-dialog",
+               "openbox draws minimise and maximise boxes on every normal or dialog window whatever its "
+               "hints ask; it leaves them off a toolbar window, which it still frames, places and offers "
+               "in Alt+Tab"},
+    QuirkEntry{Quirk::OpenboxMisplacesCentreGravity, "openbox-misplaces-centre-gravity",
+               "asked to centre the frame on the window's centre, openbox put it 19.5 px low and 1 px right; "
+               "it answers a frame-size request before the map, so the frame is measured there instead"},
+    QuirkEntry{Quirk::SkipTaskbarAlsoSkipsAltTab, "skip-taskbar-also-skips-alt-tab",
+               "openbox, metacity, mutter, xfwm4 and kwin leave a window that skips the taskbar out of "
+               "Alt+Tab too, so a player who switched away could not get back; the hint is kept only "
+               "where no window manager runs"},
+    QuirkEntry{Quirk::WaylandHasNoBell, "wayland-has-no-bell",
+               "Qt's Wayland platform has no bell: QApplication::beep() is silent there"},
+    QuirkEntry{Quirk::KdeLeavesTheXBellSilent, "kde-leaves-the-x-bell-silent",
+               "kwin plays nothing for the X bell, and Plasma by default leaves it to a PC speaker most "
+               "machines lack"},
+    QuirkEntry{Quirk::KeysQueuedForClosedMenus, "keys-queued-for-closed-menus",
+               "on X11 keys typed while a menu holds the keyboard go to the menu's own window, which Qt "
+               "destroys as the menu closes, dropping the keys"},
+};
+static_assert(kQuirks.size() == static_cast<std::size_t>(Quirk::KeysQueuedForClosedMenus) + 1,
+              "every quirk has its entry, in order");
+
+// Each quirk is logged the first time it decides something.
+void note(Quirk quirk)
+{
+    static std::mutex guard;
+    static std::bitset<kQuirks.size()> noted;
+    const auto index = static_cast<std::size_t>(quirk);
+    const std::lock_guard lock(guard);
+    if (noted.test(index))
+        return;
+    noted.set(index);
+    qCDebug(lcDesktop, "quirk %s: %s", kQuirks[index].name, kQuirks[index].reason);
+}
+
+bool isGnome(const QString& session)
+{
+    return session.split(QLatin1Char(':')).contains(QLatin1String("GNOME"), Qt::CaseInsensitive);
+}
+
+bool isKde(const QString& session, const QString& windowManager)
+{
+    return windowManager == QLatin1String("KWin")
+           || session.split(QLatin1Char(':')).contains(QLatin1String("KDE"), Qt::CaseInsensitive);
+}
+
+bool waylandPluginInstalled()
+{
+    QStringList folders;
+    if (const QString platforms = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH"); !platforms.isEmpty())
+        folders << platforms;
+    const QStringList bases = qEnvironmentVariable("QT_PLUGIN_PATH").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    for (const QString& base : bases)
+        folders << base + QLatin1String("/platforms");
+    folders << QLibraryInfo::path(QLibraryInfo::PluginsPath) + QLatin1String("/platforms");
+    for (const QString& folder : folders) {
+        if (!QDir(folder).entryList({QStringLiteral("libqwayland-*.so")}, QDir::Files).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void Desktop::choosePlatform()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qCDebug(lcDesktop, "platform: %s, as the environment asks", qgetenv("QT_QPA_PLATFORM").constData());
+        return;
+    }
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (!wayland || !x11)
+        return;
+    const QString session = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    Quirk reason;
+    if (isGnome(session))
+        reason = Quirk::MutterFramesOnlyX11Windows;
+    else if (!waylandPluginInstalled())
+        reason = Quirk::NoWaylandPlatformPlugin;
+    else
+        return;
+    note(reason);
+    qCDebug(lcDesktop, "platform: xcb through Xwayland on %s", qUtf8Printable(session));
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+Desktop::Desktop(QString platform, QString windowManager, QString session)
+    : platform_(std::move(platform))
+    , windowManager_(std::move(windowManager))
+    , session_(std::move(session))
+{
+}
+
+Desktop Desktop::current()
+{
+    QString windowManager;
+    if (const auto x11 = X11Desktop::current())
+        windowManager = x11->windowManagerName();
+    Desktop desktop(QGuiApplication::platformName(), windowManager, qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
+
+    static QString lastSeen;
+    const QString seen = QStringLiteral("%1, window manager \"%2\", session \"%3\"")
+                             .arg(desktop.platform_, desktop.windowManager_, desktop.session_);
+    if (seen != lastSeen) {
+        lastSeen = seen;
+        qCDebug(lcDesktop, "desktop: %s", qUtf8Printable(seen));
+    }
+    return desktop;
+}
+
+bool Desktop::has(Quirk quirk) const
+{
+    const bool wayland = platform_.startsWith(QLatin1String("wayland"));
+    const bool x11 = platform_ == QLatin1String("xcb");
+    bool applies = false;
+    switch (quirk) {
+    case Quirk::MutterFramesOnlyX11Windows:
+        applies = wayland && isGnome(session_);
+        break;
+    case Quirk::NoWaylandPlatformPlugin:
+        applies = false;
+        break;
+    case Quirk::CompositorPlacesWindows:
+    case Quirk::WaylandHasNoBell:
+        applies = wayland;
+        break;
+    case Quirk::OpenboxBoxesEveryDialog:
+    case Quirk::OpenboxMisplacesCentreGravity:
+        applies = x11 && windowManager_ == QLatin1String("Openbox");
+        break;
+    case Quirk::SkipTaskbarAlsoSkipsAltTab:
+        applies = x11 && !windowManager_.isEmpty();
+        break;
+    case Quirk::KdeLeavesTheXBellSilent:
+        applies = x11 && isKde(session_, windowManager_);
+        break;
+    case Quirk::KeysQueuedForClosedMenus:
+        applies = x11;
+        break;
+    }
+    if (applies)
+        note(quirk);
+    return applies;
+}
+
+Desktop::Placement Desktop::placement() const
+{
+    if (has(Quirk::CompositorPlacesWindows)) {
+        qCDebug(lcDesktop, "placement: by the compositor");
+        return Placement::ByCompositor;
+    }
+    if (has(Quirk::OpenboxMisplacesCentreGravity)) {
+        qCDebug(lcDesktop, "placement: by the frame's measured size");
+        return Placement::MeasuredFrame;
+    }
+    qCDebug(lcDesktop, "placement: centre gravity");
+    return Placement::CentreGravity;
+}
+
+const char* Desktop::closeBoxOnlyWindowType() const
+{
+    return has(Quirk::OpenboxBoxesEveryDialog) ? "_NET_WM_WINDOW_TYPE_TOOLBAR" : nullptr;
+}
+
+bool Desktop::keepsOffTheTaskbar() const
+{
+    const bool off = platform_ == QLatin1String("xcb") && !has(Quirk::SkipTaskbarAlsoSkipsAltTab);
+    qCDebug(lcDesktop, "taskbar: %s", off ? "kept off" : "listed");
+    return off;
+}
+
+Desktop::Bell Desktop::bell() const
+{
+    const Bell route = has(Quirk::WaylandHasNoBell) || has(Quirk::KdeLeavesTheXBellSilent) ? Bell::SoundTheme
+                                                                                           : Bell::Platform;
+    qCDebug(lcDesktop, "bell: %s", route == Bell::SoundTheme ? "the sound theme's bell" : "the platform's bell");
+    return route;
+}
+
+bool Desktop::forwardsStrayKeys() const
+{
+    return has(Quirk::KeysQueuedForClosedMenus);
+}
+
+} // namespace tapspire
