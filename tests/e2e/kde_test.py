@@ -28,7 +28,7 @@ class KwinX11(gnome_test.GnomeChecks, desktop_test.UnderWindowManager, unittest.
         return mutter.settled(app.frame_geometry, "the main window to settle")
 
     # kwin keeps its minimise box whatever the window asks; the game must stay reachable instead.
-    test_window_offers_no_maximise_and_no_minimise = None
+    test_window_and_its_result_message_offer_close_but_no_maximise_and_no_minimise = None
     test_window_stays_on_the_taskbar_these_managers_tie_to_alt_tab = None
     # kwin alone plays no X bell; the sound the server hears on Start is what a player hears.
     test_start_rings_the_bell_each_time = None
