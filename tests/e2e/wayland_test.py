@@ -28,9 +28,9 @@ class NativeWayland(runner.SessionTestCase):
         self.assertEqual(app.visible_windows(), [common.CAPTION])
         app.screenshot("e2e-wayland-idle.png")
 
-        self.session.forget_sound()
+        heard = len(self.session.sound.streams())
         app.start_game()
-        common.wait_until(self.session.sound_played, "the bell on Start")
+        self.session.sound.wait_stream(heard, "the bell on Start")
 
         # A lone Alt tap leaves the keyboard with the game.
         app.key("alt")

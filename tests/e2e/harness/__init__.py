@@ -9,5 +9,6 @@ common: names, texts and waits every module shares; app: the program as AT-SPI s
 x11: Xvfb sessions with or without a window manager; a11y: the buses and accessibility events;
 orca: the Orca screen reader; wayland: a headless sway; accounts: running as an unprivileged
 user; guard: the result message's guard against hurried keys; runner: the command line and the
-unittest base class.
+unittest base class; sound: a desktop's sound server; mutter: GNOME's window manager on X11 and
+as a headless Wayland compositor; kwin: KDE's.
 """

@@ -8,6 +8,7 @@ import subprocess
 from harness import common
 from harness.app import App
 from harness.common import CAPTION, DEFAULT_WAIT, wait_until
+from harness.sound import SoundServer
 from harness.x11 import Session
 
 
@@ -105,10 +106,9 @@ class WaylandSession(Session):
         # A keyboard that stays plugged in, so the seat has one and the program gets keyboard focus.
         # (wtype reading stdin types in batches of 100 characters, so it cannot do the typing.)
         self._spawn(["wtype", "-"], stdin=subprocess.PIPE)
-        self.sound_file = os.path.join(self.runtime_dir, "sound.raw")
-        # The sound theme's player writes what it plays here instead of to a sound card.
-        with open(os.path.join(self.runtime_dir, ".asoundrc"), "w", encoding="utf-8") as f:
-            f.write(f'pcm.!default {{ type file slave.pcm "null" file "{self.sound_file}" format "raw" }}\n')
+        # A desktop's sound server, where the sound theme's player is heard whichever of its back
+        # ends are installed.
+        self.sound = SoundServer(self)
 
     _KEY_NAMES = {"\n": "Return", "\b": "BackSpace"}
 
@@ -147,13 +147,3 @@ class WaylandSession(Session):
                 found.append(node.get("name"))
             stack.extend(node.get("nodes", []) + node.get("floating_nodes", []))
         return found
-
-    def sound_played(self):
-        """Bytes of sound the last sound played left in the file (each sound starts it afresh)."""
-        return os.path.getsize(self.sound_file) if os.path.exists(self.sound_file) else 0
-
-    def forget_sound(self):
-        if os.path.exists(self.sound_file):
-            os.remove(self.sound_file)
-
-

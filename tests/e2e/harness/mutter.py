@@ -1,0 +1,468 @@
+"""GNOME's window manager, mutter, as a test session: on Xvfb as an X11 window manager, or
+headless as a Wayland compositor with or without its Xwayland.
+
+Under the Wayland compositor, keys reach the program the way a player's keyboard does: through
+mutter's own input, driven over its remote-desktop D-Bus API. Screenshots come from its
+screen-cast API through PipeWire, so the sound server of the session must run first.
+"""
+
+import os
+import re
+import subprocess
+import tempfile
+import time
+
+from harness import common, wayland, x11
+from harness.app import App
+from harness.sound import SoundServer
+
+# A player's screen; the program is placed on the one monitor mutter makes here.
+MONITOR = (1280, 800)
+# Between two key events, as a fast typist's keyboard sends them.
+KEY_EVENT_GAP = 0.02
+# How often, and how long each time, a player tries Alt+G before giving up on the menu.
+MENU_TRIES = 3
+MENU_WAIT = 4.0
+
+_KEYSYMS = {
+    "Return": 0xFF0D, "BackSpace": 0xFF08, "Escape": 0xFF1B, "Tab": 0xFF09, "space": 0x20,
+    "alt": 0xFFE9, "ctrl": 0xFFE3, "shift": 0xFFE1, "super": 0xFFEB,
+    "F10": 0xFFC7, "F4": 0xFFC1,
+}
+
+
+def keysym(name):
+    if name in _KEYSYMS:
+        return _KEYSYMS[name]
+    if len(name) == 1 and name.isascii():
+        return ord(name.lower())
+    raise ValueError(f"no keysym known for {name!r}")
+
+
+class ManagedX11Session(x11.WmSession):
+    """Xvfb with the buses, a sound server, and a window manager started by COMMAND."""
+
+    COMMAND = None
+    NAME = None
+    MANAGER_AT_START = True
+
+    def __init__(self):
+        self.sound = None
+        super().__init__(self.NAME)
+
+    def _start(self):
+        x11.Session._start(self)  # pylint: disable=protected-access
+        # Settings and caches of the desktop's programs stay in this session.
+        self.env.update(HOME=self.runtime_dir, XDG_CONFIG_HOME=os.path.join(self.runtime_dir, "config"),
+                        XDG_CACHE_HOME=os.path.join(self.runtime_dir, "cache"), GSETTINGS_BACKEND="memory")
+        self.sound = SoundServer(self)
+        self._before_manager()
+        if self.MANAGER_AT_START:
+            self.start_manager()
+
+    def start_manager(self):
+        stderr_path = os.path.join(self.runtime_dir, f"{self.wm}.stderr")
+        with open(stderr_path, "wb") as stderr:
+            self.wm_proc = self._spawn(self.COMMAND, stderr=stderr)
+        self.wm_stderr = stderr_path
+        common.wait_until(self._wm_ready, f"{self.wm} to manage the screen", timeout=60,
+                          describe=self.describe_wm)
+
+    def _before_manager(self):
+        pass
+
+    def launch_unwatched(self):
+        """Starts tapspire-blitz without waiting on the accessibility bus; returns its mapped
+        window. For a session whose buses this process is not connected to."""
+        proc = self._spawn([common.BINARY], stderr=subprocess.DEVNULL)
+        found = common.wait_until(lambda: self.xdotool("search", "--all", "--onlyvisible", "--pid", str(proc.pid),
+                                                    "--name", f"^{common.CAPTION}$", check=False).split(),
+                                  "the main window to be mapped")
+        return found[0]
+
+    def frame_geometry(self, window):
+        """A window's rectangle with the frame the window manager drew around it."""
+        x, y, width, height = self.geometry_of(window)
+        extents = x11.xprop_value(self.env, "-id", window, "_NET_FRAME_EXTENTS")
+        left, right, top, bottom = (int(v) for v in extents.split(",")) if extents and "," in extents else (0, 0, 0, 0)
+        return x - left, y - top, width + left + right, height + top + bottom
+
+    def describe_wm(self):
+        with open(self.wm_stderr, encoding="utf-8", errors="replace") as f:
+            return f.read()[-2000:]
+
+
+class MutterX11Session(ManagedX11Session):
+    NAME = "mutter"
+    COMMAND = ["mutter", "--x11", "--replace", "--sm-disable"]
+
+
+class RemoteKeyboard:
+    """Keys typed through mutter's remote-desktop session, as from a keyboard plugged into it.
+
+    The session lasts as long as this process's bus connection, which this class holds."""
+
+    def __init__(self, bus_address):
+        from gi.repository import Gio, GLib  # pylint: disable=import-outside-toplevel
+        self._glib = GLib
+        flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
+        self.bus = Gio.DBusConnection.new_for_address_sync(bus_address, flags, None, None)
+        self._gio = Gio
+        self.path = self.call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
+                              "org.gnome.Mutter.RemoteDesktop", "CreateSession")[0]
+        self.session_id = self.call("org.gnome.Mutter.RemoteDesktop", self.path, "org.freedesktop.DBus.Properties",
+                                    "Get", ("(ss)", ("org.gnome.Mutter.RemoteDesktop.Session", "SessionId")))[0]
+        self.started = False
+
+    def call(self, dest, path, interface, method, args=None):
+        params = self._glib.Variant(*args) if args else None
+        reply = self.bus.call_sync(dest, path, interface, method, params, None,
+                                   self._gio.DBusCallFlags.NONE, 10000, None)
+        return reply.unpack() if reply is not None else ()
+
+    def start(self):
+        self.call("org.gnome.Mutter.RemoteDesktop", self.path, "org.gnome.Mutter.RemoteDesktop.Session", "Start")
+        self.started = True
+
+    def _event(self, sym, pressed):
+        self.call("org.gnome.Mutter.RemoteDesktop", self.path, "org.gnome.Mutter.RemoteDesktop.Session",
+                  "NotifyKeyboardKeysym", ("(ub)", (sym, pressed)))
+        time.sleep(KEY_EVENT_GAP)
+
+    def down(self, name):
+        self._event(keysym(name), True)
+
+    def up(self, name):
+        self._event(keysym(name), False)
+
+    def press(self, combination):
+        """Presses a key by its name, with modifiers joined by '+' ("alt+g", "Return", "alt")."""
+        names = combination.split("+")
+        for name in names:
+            self.down(name)
+        for name in reversed(names):
+            self.up(name)
+
+    def type_text(self, text):
+        for ch in text:
+            self.press(common.keysyms_for(ch)[0])
+
+
+class ScreenCast:
+    """Screenshots of mutter's monitor through its screen-cast API and PipeWire."""
+
+    def __init__(self, keyboard, connector, env, size):
+        from gi.repository import Gio  # pylint: disable=import-outside-toplevel
+        self.keyboard = keyboard
+        self.env = env
+        self.size = size
+        self.nodes = []
+        path = keyboard.call("org.gnome.Mutter.ScreenCast", "/org/gnome/Mutter/ScreenCast",
+                             "org.gnome.Mutter.ScreenCast", "CreateSession",
+                             ("(a{sv})", ({"remote-desktop-session-id": keyboard._glib.Variant("s", keyboard.session_id)},)))[0]
+        self.stream = keyboard.call("org.gnome.Mutter.ScreenCast", path, "org.gnome.Mutter.ScreenCast.Session",
+                                    "RecordMonitor", ("(sa{sv})", (connector, {})))[0]
+        keyboard.bus.signal_subscribe(None, "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded",
+                                      self.stream, None, Gio.DBusSignalFlags.NONE, self._added)
+
+    def _added(self, _bus, _sender, _path, _interface, _name, params):
+        self.nodes.append(params.unpack()[0])
+
+    def wait_ready(self):
+        context = self.keyboard._glib.MainContext.default()
+
+        def added():
+            while context.iteration(False):
+                pass
+            return self.nodes
+        common.wait_until(added, "the screen cast to start")
+
+    def shot(self, path):
+        """Writes the monitor as it is now to a PNG file."""
+        subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.nodes[0]}", "num-buffers=1", "!",
+                        "videoconvert", "!", "pngenc", "!", "filesink", f"location={path}"],
+                       env=self.env, check=True, timeout=60, capture_output=True)
+        return path
+
+    def pixels(self):
+        """The monitor's pixels as (width, height, bytes of RGB)."""
+        done = subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.nodes[0]}", "num-buffers=1",
+                               "!", "videoconvert", "!", "video/x-raw,format=RGB", "!", "fdsink"],
+                              env=self.env, check=True, timeout=60, capture_output=True)
+        width, height = self.size
+        data = done.stdout
+        if len(data) < width * height * 3:
+            raise AssertionError(f"short screen-cast frame: {len(data)} bytes")
+        return width, height, data[:width * height * 3]
+
+
+def changed_box(before, after, ignore=None):
+    """Bounding box (x, y, width, height) of what differs between two frames, or None.
+
+    mutter dithers its background anew on every redraw, so only differences beyond that
+    noise count."""
+    width, height, old = before
+    _, _, new = after
+    with tempfile.TemporaryDirectory() as folder:
+        paths = []
+        for name, data in (("before", old), ("after", new)):
+            path = os.path.join(folder, f"{name}.rgb")
+            with open(path, "wb") as f:
+                f.write(data)
+            paths.append(f"rgb:{path}")
+        done = subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", *paths, "-compose",
+                               "difference", "-composite", "-colorspace", "gray", "-threshold", "6%",
+                               *(["-fill", "black", "-draw", "rectangle {} {} {} {}".format(
+                                   ignore[0], ignore[1], ignore[0] + ignore[2] - 1, ignore[1] + ignore[3] - 1)]
+                                 if ignore else []),
+                               "-format", "%@", "info:"], capture_output=True, text=True, check=True, timeout=60)
+    match = re.fullmatch(r"(\d+)x(\d+)\+(\d+)\+(\d+)", done.stdout.strip())
+    if not match:
+        return None
+    w, h, x, y = (int(v) for v in match.groups())
+    return (x, y, w, h) if w and h else None
+
+
+def settled(read, what, quiet=0.3, timeout=common.DEFAULT_WAIT):
+    """What read() returns once it has returned the same for quiet seconds."""
+    state = {"value": None, "since": time.monotonic()}
+
+    def still():
+        value = read()
+        if value != state["value"]:
+            state["value"], state["since"] = value, time.monotonic()
+        return value if value is not None and time.monotonic() - state["since"] >= quiet else None
+    return common.wait_until(still, what, timeout, describe=lambda: repr(state["value"]))
+
+
+def title_ink(grab, frame, title_height, margin=48):
+    """Columns (first, last) of the title text in a frame's title bar, relative to the frame,
+    leaving out margin pixels at each side where the buttons are; None when the bar is empty.
+
+    grab(x, y, width, height) returns rows of (red, green, blue) pixels of the screen."""
+    x, y, width, _ = frame
+    rows = grab(x, y, width, title_height)
+    background = rows[title_height // 2][3]
+    columns = [col for col in range(margin, width - margin)
+               if any(sum(abs(a - b) for a, b in zip(row[col], background)) > 90
+                      for row in rows[title_height // 5:title_height * 4 // 5])]
+    return (columns[0], columns[-1]) if columns else None
+
+
+class MutterApp(App):
+    """The program under mutter's Wayland compositor, as an X11 window on its Xwayland or as a
+    Wayland window; typed at through mutter's remote keyboard either way."""
+
+    def _attach(self):
+        self.accessible = common.wait_until(self._find_accessible, "the program on the accessibility bus",
+                                            describe=self.stderr)
+        common.wait_until(self._find_labels, "the four labels on the accessibility bus")
+        if self.platform() == "xcb":
+            self.window = common.wait_until(self._single_visible_window, "the main window to be mapped",
+                                            describe=self.stderr)
+        common.wait_until(self.has_keyboard, "the main window to have the keyboard", describe=self.stderr)
+
+    def platform(self):
+        """The Qt platform the program runs on, from the plugin it loaded."""
+        with open(f"/proc/{self.pid}/maps", encoding="utf-8", errors="replace") as f:
+            maps = f.read()
+        if "libqxcb.so" in maps:
+            return "xcb"
+        if "libqwayland" in maps:
+            return "wayland"
+        return None
+
+    def visible_windows(self):
+        if self.window is None and self.platform() != "xcb":
+            return []
+        return super().visible_windows()
+
+    def has_keyboard(self):
+        if self.window is not None:
+            return super().has_keyboard()
+        return wayland.WaylandApp.has_keyboard(self)
+
+    def key(self, *keys):
+        for name in keys:
+            self.session.keyboard.press(name)
+
+    def send(self, text):
+        self.session.keyboard.type_text(text)
+
+    def menu(self, item_key):
+        """Opens the game menu with Alt+G and, once a player would see it, picks an item.
+
+        Now and then, on a loaded machine, the menu does not show for an Alt+G; a person then
+        presses Alt+G again, and so does this."""
+        for attempt in range(MENU_TRIES):
+            self.key("alt+g")
+            try:
+                common.wait_until(lambda: wayland.WaylandApp.menu_showing(self), "the game menu to open",
+                                  timeout=MENU_WAIT)
+                break
+            except AssertionError:
+                if attempt == MENU_TRIES - 1:
+                    raise
+        self.key(item_key)
+
+    def screenshot(self, name):
+        return self.session.screencast.shot(os.path.join(common.OUT_DIR, name))
+
+    def grab(self, x, y, width, height):
+        full_width, _, data = self.session.screencast.pixels()
+        rows = []
+        for row in range(y, y + height):
+            start = (row * full_width + x) * 3
+            line = data[start:start + width * 3]
+            rows.append([tuple(line[i:i + 3]) for i in range(0, len(line), 3)])
+        return rows
+
+    def frame_rect(self):
+        """The main window with its frame on the monitor, once it has stopped moving."""
+        if self.window is not None:
+            return settled(self.frame_geometry, "the main window to settle")
+        return self.session.frame_on_screen()
+
+
+class MutterWaylandSession(x11.Session):
+    """mutter as a headless Wayland compositor on one virtual monitor, in a GNOME session's
+    environment: its own buses, a sound server, and Xwayland unless NO_X11."""
+
+    PLATFORM = None
+    APP = MutterApp
+    NO_X11 = False
+    SCALE = 1
+
+    def _start(self):
+        self.env.update(HOME=self.runtime_dir, XDG_CONFIG_HOME=os.path.join(self.runtime_dir, "config"),
+                        XDG_CACHE_HOME=os.path.join(self.runtime_dir, "cache"), GSETTINGS_BACKEND="memory",
+                        XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_DESKTOP="gnome")
+        self._start_buses()
+        self.sound = SoundServer(self)
+        name = "tapspire-mutter"
+        width, height = MONITOR
+        command = ["mutter", "--wayland", "--headless", "--virtual-monitor", f"{width * self.SCALE}x{height * self.SCALE}",
+                   f"--wayland-display={name}", "--sm-disable"]
+        if self.NO_X11:
+            command.append("--no-x11")
+        self.mutter_stderr = os.path.join(self.runtime_dir, "mutter.stderr")
+        with open(self.mutter_stderr, "wb") as stderr:
+            self.compositor = self._spawn(command, stderr=stderr)
+        common.wait_until(lambda: self._alive() and os.path.exists(os.path.join(self.runtime_dir, name)),
+                          "mutter's Wayland socket", timeout=60, describe=self.describe)
+        self.env["WAYLAND_DISPLAY"] = name
+        if not self.NO_X11:
+            display, auth = common.wait_until(self._xwayland, "mutter's Xwayland", timeout=60, describe=self.describe)
+            self.env.update(DISPLAY=display, XAUTHORITY=auth)
+            self.display = display
+        self.keyboard = common.wait_until(self._remote_keyboard, "mutter's remote-desktop API", describe=self.describe)
+        if self.SCALE != 1:
+            self._apply_scale()
+        self.screencast = ScreenCast(self.keyboard, self._connector(), self.env,
+                                     (width * self.SCALE, height * self.SCALE))
+        self.keyboard.start()
+        self.screencast.wait_ready()
+        self.background = self._steady_picture()
+
+    def _steady_picture(self):
+        """The monitor once two frames in a row are the same: mutter draws its background
+        after the screen cast has started."""
+        state = {"last": None}
+
+        def steady():
+            picture = self.screencast.pixels()
+            same = picture == state["last"] and len(set(picture[2][:3 * 64])) > 1
+            state["last"] = picture
+            return picture if same else None
+        return common.wait_until(steady, "the background to be drawn")
+
+    def _alive(self):
+        if self.compositor.poll() is not None:
+            raise AssertionError(f"mutter ended with status {self.compositor.returncode}:\n{self.describe()}")
+        return True
+
+    def describe(self):
+        with open(self.mutter_stderr, encoding="utf-8", errors="replace") as f:
+            return f.read()[-2000:]
+
+    def _xwayland(self):
+        self._alive()
+        done = subprocess.run(["pgrep", "-a", "-P", str(self.compositor.pid), "Xwayland"], capture_output=True,
+                              text=True, check=False)
+        match = re.search(r"Xwayland (:\d+) .*-auth (\S+)", done.stdout)
+        if not match:
+            return None
+        display, auth = match.groups()
+        # Xwayland answers once it has told mutter it is ready.
+        probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], capture_output=True, text=True,
+                               check=False, env=dict(self.env, DISPLAY=display, XAUTHORITY=auth), timeout=10)
+        return (display, auth) if "window id" in probe.stdout else None
+
+    def _remote_keyboard(self):
+        self._alive()
+        try:
+            return RemoteKeyboard(self.env["DBUS_SESSION_BUS_ADDRESS"])
+        except Exception:  # mutter has not put its API on the bus yet
+            return None
+
+    def _display_state(self):
+        return self.keyboard.call("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                                  "org.gnome.Mutter.DisplayConfig", "GetCurrentState")
+
+    def _apply_scale(self):
+        """Scales the monitor as a player with a high-density screen has it."""
+        serial, monitors, _, _ = self._display_state()
+        connector = monitors[0][0][0]
+        mode = next(m for m in monitors[0][1] if m[6].get("is-current"))
+        if float(self.SCALE) not in mode[5]:
+            raise AssertionError(f"mutter offers no scale {self.SCALE} for {mode[0]}: {mode[5]}")
+        self.keyboard.call("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                           "org.gnome.Mutter.DisplayConfig", "ApplyMonitorsConfig",
+                           ("(uua(iiduba(ssa{sv}))a{sv})",
+                            (serial, 1, [(0, 0, float(self.SCALE), 0, True, [(connector, mode[0], {})])], {})))
+        common.wait_until(lambda: self._display_state()[2][0][2] == float(self.SCALE), "the monitor's scale")
+
+    def _connector(self):
+        state = self.keyboard.call("org.gnome.Mutter.DisplayConfig", "/org/gnome/Mutter/DisplayConfig",
+                                   "org.gnome.Mutter.DisplayConfig", "GetCurrentState")
+        return state[1][0][0][0]
+
+    def launch(self, **extra_env):
+        """Starts tapspire-blitz as a GNOME session starts it: the toolkit chooses its platform."""
+        env = {k: v for k, v in self.env.items() if k != "QT_QPA_PLATFORM"}
+        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra_env)
+        stderr_path = os.path.join(self.runtime_dir, f"app-{len(self.apps)}.stderr")
+        with open(stderr_path, "wb") as stderr:
+            proc = subprocess.Popen([common.BINARY], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=stderr, start_new_session=True)
+        app = self.APP(self, proc, stderr_path)
+        self.apps.append(app)
+        try:
+            app._attach()  # pylint: disable=protected-access
+        except BaseException:
+            app.stop()
+            raise
+        return app
+
+    def frame_on_screen(self, since=None, ignore=None):
+        """What changed on the monitor since the picture since (the bare background unless
+        given), once it has stopped changing."""
+        return settled(lambda: changed_box(since or self.background, self.screencast.pixels(), ignore),
+                       "a window drawn on the monitor")
+
+
+class MutterWaylandNoX11Session(MutterWaylandSession):
+    NO_X11 = True
+
+
+class MutterWaylandDoubleScaleSession(MutterWaylandSession):
+    """A GNOME session on a high-density monitor: twice the pixels, scaled by 2."""
+
+    SCALE = 2
+
+    def _start(self):
+        super()._start()
+        if self.display:
+            # What GNOME's settings daemon tells X11 programs on a monitor scaled by 2.
+            subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                            "Xft.dpi:\t192\n"], env=self.env, check=True, timeout=common.DEFAULT_WAIT)

@@ -1,0 +1,94 @@
+"""tapspire-blitz on KDE's window manager, kwin: kwin_x11 with KDE's default decoration, and
+kwin_wayland where this machine lets it run. Sound is heard through the session's own sound
+server.
+
+The command line names the class to run.
+"""
+
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import desktop_test  # noqa: E402
+import gnome_test  # noqa: E402
+from harness import common, kwin, mutter, runner, x11  # noqa: E402
+
+MAXIMISE = ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT")
+
+
+class KwinX11(gnome_test.GnomeChecks, desktop_test.UnderWindowManager, unittest.TestCase):
+    """kwin_x11 on Xvfb, with everything that holds under every X11 window manager, except
+    what KDE does its own way: its frame keeps a minimise box."""
+
+    SESSION = kwin.KwinX11Session
+
+    def frame_of(self, app):
+        return mutter.settled(app.frame_geometry, "the main window to settle")
+
+    # kwin keeps its minimise box whatever the window asks; the game must stay reachable instead.
+    test_window_and_its_result_message_offer_close_but_no_maximise_and_no_minimise = None
+    test_window_stays_on_the_taskbar_these_managers_tie_to_alt_tab = None
+    # kwin alone plays no X bell; the sound the server hears on Start is what a player hears.
+    test_start_rings_the_bell_each_time = None
+    # Its close-box-only part does not hold under kwin; placement and title are checked below.
+    test_result_message_is_centred_over_the_game_with_a_close_box_only_and_its_whole_title = None
+
+    def test_window_offers_no_maximise_and_can_be_closed(self):
+        actions = x11.xprop_value(self.session.env, "-id", self.app.window, "_NET_WM_ALLOWED_ACTIONS") or ""
+        for action in MAXIMISE:
+            self.assertNotIn(action, actions)
+        self.assertIn("_NET_WM_ACTION_CLOSE", actions)
+
+    def test_minimised_game_comes_back_with_alt_tab_and_takes_typing(self):
+        app = self.app
+        app.start_game()
+        _, other = self.session.start_xterm()
+        # The player clicks the minimise box kwin draws on the game's frame.
+        self.session.xdotool("windowminimize", "--sync", app.window)
+        self.switch_to_other_window(other)
+        self.session.xdotool("key", "alt+Tab")
+        common.wait_until(app.has_keyboard, "Alt+Tab to bring the minimised game back",
+                          describe=lambda: f"active window {self.session.active_window()}")
+        self.assert_typing_reaches_the_game()
+
+    def test_result_message_appears_over_the_game_and_stays_there(self):
+        app = self.app
+        main_frame = self.frame_of(app)
+        self.play_to_result(app)
+        box = common.wait_until(app.result_window, "the result message's window")
+        seen = set()
+        deadline = time.monotonic() + desktop_test.JUMP_WATCH
+        while time.monotonic() < deadline:
+            seen.add(app.frame_geometry(box))
+        self.assertEqual(len(seen), 1, f"the result message moved after it appeared: {sorted(seen)}")
+        frame = seen.pop()
+        dx, dy = (b - m for b, m in zip(gnome_test.centre(frame), gnome_test.centre(main_frame)))
+        self.assertLessEqual(max(abs(dx), abs(dy)), gnome_test.CENTRING_TOLERANCE,
+                             f"the result message {frame} is off the game {main_frame} by ({dx}, {dy})")
+        app.dismiss_result(0)
+
+
+class KwinX11StartingLate(unittest.TestCase):
+    """A game launched while kwin_x11 is still starting, as when it is started with the desktop."""
+
+    def test_taskbar_hint_ends_up_as_for_a_game_launched_once_kwin_runs(self):
+        late = kwin.KwinX11LateSession()
+        self.addCleanup(late.close)
+        early_game = late.launch_unwatched()
+        late.start_manager()
+        common.wait_until(lambda: late.active_window() == early_game, "kwin to manage the early game")
+        later_game = late.launch_unwatched()
+        common.wait_until(lambda: late.active_window() == later_game, "kwin to manage the later game")
+
+        def skips_taskbar(window):
+            return "_NET_WM_STATE_SKIP_TASKBAR" in (x11.xprop_value(late.env, "-id", window, "_NET_WM_STATE") or "")
+        common.wait_until(lambda: skips_taskbar(early_game) == skips_taskbar(later_game),
+                          "the early game's taskbar hint to match the later one's",
+                          describe=lambda: f"early game skips the taskbar: {skips_taskbar(early_game)}, "
+                                        f"later game: {skips_taskbar(later_game)}")
+
+
+if __name__ == "__main__":
+    runner.main()
