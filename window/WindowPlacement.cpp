@@ -15,9 +15,10 @@ namespace tapspire {
 
 namespace {
 
-// A window manager answers a frame-size request within a few milliseconds; one that does not
-// answer within this is taken to give no frame.
-constexpr std::chrono::milliseconds kFrameAnswerWait{200};
+// A window manager answers a frame-size request within a few milliseconds, but one starved of the
+// processor by other desktops starting beside it was seen to take over 200 ms; a window shown a
+// moment later is better than one shown off centre. Only a manager that lists the request is asked.
+constexpr std::chrono::milliseconds kFrameAnswerWait{1000};
 
 QPointF exactCentre(const QRect& rect)
 {

@@ -13,6 +13,9 @@ import time
 from harness import common
 
 NULL_SINK = "tapspire-null"
+# The server starts in well under a second on a quiet machine; beside two desktops starting at once
+# on two cores it has taken more than the usual wait.
+START_WAIT = 60.0
 
 
 class Stream:
@@ -52,13 +55,14 @@ class SoundServer:
                 proc = session._spawn([name], stderr=stderr)  # pylint: disable=protected-access
             if name == "pipewire":
                 common.wait_until(lambda: os.path.exists(os.path.join(session.runtime_dir, "pipewire-0")),
-                                  "pipewire's socket", describe=self.describe)
+                                  "pipewire's socket", timeout=START_WAIT, describe=self.describe)
             self._check(proc, name)
-        common.wait_until(self._answers, "the PulseAudio server of pipewire", describe=self.describe)
+        common.wait_until(self._answers, "the PulseAudio server of pipewire", timeout=START_WAIT,
+                          describe=self.describe)
         self.pactl("load-module", "module-null-sink", f"sink_name={NULL_SINK}")
         # The server lists the new sink a moment after it answered the load.
         common.wait_until(lambda: NULL_SINK in self.pactl("list", "short", "sinks"), "the null sink",
-                          describe=self.describe)
+                          timeout=START_WAIT, describe=self.describe)
         self.pactl("set-default-sink", NULL_SINK)
         self._watch()
 
