@@ -6,6 +6,7 @@ The command line names the class to run.
 """
 
 import os
+import re
 import sys
 import time
 import unittest
@@ -78,9 +79,15 @@ class KwinX11StartingLate(unittest.TestCase):
         self.addCleanup(late.close)
         early_game = late.launch_unwatched()
         late.start_manager()
-        common.wait_until(lambda: late.active_window() == early_game, "kwin to manage the early game")
+
+        # A managed window is in the manager's client list; which one is active is up to kwin's
+        # focus stealing prevention.
+        def managed(window):
+            listed = late.root_property("_NET_CLIENT_LIST") or ""
+            return int(window) in [int(v, 16) for v in re.findall(r"0x[0-9a-fA-F]+", listed)]
+        common.wait_until(lambda: managed(early_game), "kwin to manage the early game")
         later_game = late.launch_unwatched()
-        common.wait_until(lambda: late.active_window() == later_game, "kwin to manage the later game")
+        common.wait_until(lambda: managed(later_game), "kwin to manage the later game")
 
         def skips_taskbar(window):
             return "_NET_WM_STATE_SKIP_TASKBAR" in (x11.xprop_value(late.env, "-id", window, "_NET_WM_STATE") or "")
