@@ -183,10 +183,6 @@ void X11Desktop::changeAtomProperty(QWidget& window, const char* property, const
     xcb_flush(connection_);
 }
 
-} // namespace tapspire
-
-namespace tapspire {
-
 void X11Desktop::removeAtomFromProperty(QWidget& window, const char* property, const char* value) const
 {
     const auto id = static_cast<xcb_window_t>(window.winId());
