@@ -427,22 +427,11 @@ class MutterWaylandSession(x11.Session):
                                    "org.gnome.Mutter.DisplayConfig", "GetCurrentState")
         return state[1][0][0][0]
 
-    def launch(self, **extra_env):
-        """Starts tapspire-blitz as a GNOME session starts it: the toolkit chooses its platform."""
+    def launch_env(self):
+        """As a GNOME session starts the game: the toolkit chooses its platform."""
         env = {k: v for k, v in self.env.items() if k != "QT_QPA_PLATFORM"}
-        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", **extra_env)
-        stderr_path = os.path.join(self.runtime_dir, f"app-{len(self.apps)}.stderr")
-        with open(stderr_path, "wb") as stderr:
-            proc = subprocess.Popen([common.BINARY], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                    stderr=stderr, start_new_session=True)
-        app = self.APP(self, proc, stderr_path)
-        self.apps.append(app)
-        try:
-            app._attach()  # pylint: disable=protected-access
-        except BaseException:
-            app.stop()
-            raise
-        return app
+        env.update(QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        return env
 
     def frame_on_screen(self, since=None, ignore=None):
         """What changed on the monitor since the picture since (the bare background unless

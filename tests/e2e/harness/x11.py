@@ -81,10 +81,14 @@ class Session:
             raise AssertionError(f"xdotool {' '.join(args[:6])} failed: {done.stderr.strip()}")
         return done.stdout.strip()
 
+    def launch_env(self):
+        """The environment tapspire-blitz is started in."""
+        return dict(self.env, QT_QPA_PLATFORM=self.PLATFORM, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                    QT_LOGGING_RULES=guard.LOG_RULES)
+
     def launch(self, **extra_env):
         """Starts tapspire-blitz and waits until its window can be driven and read."""
-        env = dict(self.env, QT_QPA_PLATFORM=self.PLATFORM, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                   QT_LOGGING_RULES=guard.LOG_RULES)
+        env = self.launch_env()
         env.update(extra_env)
         stderr_path = os.path.join(self.runtime_dir, f"app-{len(self.apps)}.stderr")
         with open(stderr_path, "wb") as stderr:
