@@ -12,7 +12,7 @@ what=${1:-test}
 play_packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins qt6-wayland libxcb1-dev
-  libcanberra-dev sound-theme-freedesktop
+  libcanberra-dev libfontconfig-dev sound-theme-freedesktop
   # fonts the window names explicitly
   fontconfig fonts-ipafont-gothic fonts-liberation fonts-dejavu-core fonts-dejavu-extra
 )

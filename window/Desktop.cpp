@@ -142,8 +142,9 @@ Desktop Desktop::current()
     QString windowManager;
     bool answersFrameRequests = false;
     if (const auto x11 = X11Desktop::current()) {
-        windowManager = x11->windowManagerName();
-        answersFrameRequests = x11->answersFrameRequests();
+        const X11Desktop::WindowManager manager = x11->windowManager();
+        windowManager = manager.name;
+        answersFrameRequests = manager.answersFrameRequests;
     }
     Desktop desktop(QGuiApplication::platformName(), windowManager, qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
                     answersFrameRequests);

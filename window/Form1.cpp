@@ -2,7 +2,9 @@
 
 #include "AfterFirstPaint.h"
 #include "FlashTimer.h"
+#include "FontNarrowing.h"
 #include "FrameButtons.h"
+#include "InstalledFamilies.h"
 #include "KeyRouter.h"
 #include "ResultMessage.h"
 #include "ScreenReaderBridge.h"
@@ -13,15 +15,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace tapspire {
 
@@ -79,7 +78,7 @@ const QStringList kMenuFamilies{QStringLiteral("IPAPGothic")};
 QFont gothicFont()
 {
     QFont font;
-    font.setFamilies(kGothicFamilies);
+    font.setFamilies(installedFamilies(kGothicFamilies));
     font.setPointSize(kLabelPointSize);
     return font;
 }
@@ -87,7 +86,7 @@ QFont gothicFont()
 QFont feedbackFont()
 {
     QFont font;
-    font.setFamilies(kFeedbackFamilies);
+    font.setFamilies(installedFamilies(kFeedbackFamilies));
     font.setPointSize(kLabelPointSize);
     font.setWeight(QFont::Bold);
     return font;
@@ -114,45 +113,6 @@ void setBorder(QLabel* label)
     label->setIndent(kBorderedIndent);
 }
 
-// The stand-in faces run wider than the ones the layout was drawn for, so a label's widest
-// text would be cut off. Such a label's font is narrowed just enough for that text to fit in
-// `room` pixels, frame and inset included; its height stays the point size asked for.
-void fitFont(QLabel* label, QFont font, const QString& widest, int room)
-{
-    const QString shown = label->text();
-    label->setText(widest);
-    label->setFont(font);
-    if (label->sizeHint().width() > room) {
-        // Each stretch tried loads a font, so rather than stepping one by one the search guesses
-        // from the last measured width, as a text grows in proportion to the stretch, and keeps
-        // the widest stretch known to fit and the narrowest known not to until they meet. The
-        // face's own width is taken as full width; a narrow face's first guess is then too wide
-        // and the measured width corrects it.
-        constexpr int kFullWidth = 100;
-        constexpr int kWidestStretch = 4000; // the most QFont takes
-        const int chrome = label->sizeHint().width() - QFontMetrics(font).horizontalAdvance(widest);
-        const int textRoom = room - chrome;
-        int fitting = 1;
-        int tooWide = kWidestStretch + 1;
-        int stretch = kFullWidth;
-        int textWidth = label->sizeHint().width() - chrome;
-        while (tooWide - fitting > 1) {
-            const long long guess = static_cast<long long>(stretch) * textRoom / std::max(1, textWidth);
-            stretch = static_cast<int>(std::clamp<long long>(guess, fitting + 1, tooWide - 1));
-            font.setStretch(stretch);
-            label->setFont(font);
-            textWidth = label->sizeHint().width() - chrome;
-            if (textWidth <= textRoom)
-                fitting = stretch;
-            else
-                tooWide = stretch;
-        }
-        font.setStretch(fitting);
-        label->setFont(font);
-    }
-    label->setText(shown);
-}
-
 } // namespace
 
 Form1::Form1(const TickSource& ticks, QWidget* parent)
@@ -167,7 +127,7 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     menuBar_->setObjectName(QStringLiteral("menuBar"));
     menuBar_->setNativeMenuBar(false);
     QFont menuFont = menuBar_->font();
-    menuFont.setFamilies(kMenuFamilies);
+    menuFont.setFamilies(installedFamilies(kMenuFamilies));
     menuBar_->setFont(menuFont);
 
     mnuGame_ = menuBar_->addMenu(QStringLiteral("ｹﾞｰﾑ(&G)"));
@@ -191,17 +151,20 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
 
     Label4_ = makeLabel(client, "Label4", kLabel4Rect, QStringLiteral("Score"));
     setBorder(Label4_);
-    fitFont(Label4_, gothicFont(), kScoreDesignText, Label4_->width());
+    const QFont gothic = gothicFont();
+    scoreFont_ = std::make_unique<FontNarrowing>(*Label4_, gothic, kScoreDesignText, Label4_->width());
+    scoreFont_->fit();
     Label4_->setAutoFillBackground(true);
     Label4_->setText(kScoreDesignText);
 
     Label3_ = makeLabel(client, "Label3", kLabel3Rect, QStringLiteral("Feedback"));
-    Label3_->setFont(feedbackFont());
-    // Fitting the feedback's font loads a face the first frame does not show, as the feedback
-    // is hidden until the first entry is judged; so that waits until the window is painted.
-    // The feedback grows rightwards from its left edge and must still end inside the window.
-    feedbackFontFit_ = new AfterFirstPaint(*this, [this, room = client->width() - toPixels(kLabel3Rect).left()] {
-        fitFont(Label3_, feedbackFont(), kWidestFeedback, room);
+    // Font work the first frame does not need waits until the window is painted: widening the
+    // score line's font back to the widest stretch that fits, and choosing and fitting the
+    // feedback's, as the feedback is hidden until the first entry is judged. The feedback grows
+    // rightwards from its left edge and must still end inside the window.
+    fontsFitted_ = new AfterFirstPaint(*this, [this, room = client->width() - toPixels(kLabel3Rect).left()] {
+        scoreFont_->finish();
+        FontNarrowing(*Label3_, feedbackFont(), kWidestFeedback, room).finish();
     });
     Label3_->setAlignment(Qt::AlignCenter);
     QPalette blue = Label3_->palette();
@@ -211,11 +174,11 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     Label3_->hide();
 
     Label1_ = makeLabel(client, "Label1", kLabel1Rect, QStringLiteral("Prompt"));
-    Label1_->setFont(gothicFont());
+    Label1_->setFont(gothic);
     setBorder(Label1_);
 
     Label2_ = makeLabel(client, "Label2", kLabel2Rect, QStringLiteral("Typed text"));
-    Label2_->setFont(gothicFont());
+    Label2_->setFont(gothic);
     setBorder(Label2_);
 
     auto* layout = new QVBoxLayout(this);
@@ -267,7 +230,7 @@ void Form1::setLabelText(LabelId id, std::string_view text)
     target->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
     screenReader_->labelTextSet(id, target->text());
     if (target == Label3_) {
-        feedbackFontFit_->runNow();
+        fontsFitted_->runNow();
         // The feedback fits itself to its text and grows rightwards from a fixed left edge.
         const QPoint topLeft = toPixels(kLabel3Rect).topLeft();
         Label3_->adjustSize();
@@ -283,7 +246,7 @@ std::string Form1::labelText(LabelId id) const
 void Form1::setLabel3Visible(bool visible)
 {
     if (visible)
-        feedbackFontFit_->runNow();
+        fontsFitted_->runNow();
     Label3_->setVisible(visible);
 }
 

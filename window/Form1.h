@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
 class QLabel;
 class QMenu;
@@ -17,6 +19,7 @@ namespace tapspire {
 
 class AfterFirstPaint;
 class FlashTimer;
+class FontNarrowing;
 class ScreenReaderBridge;
 class TickSource;
 
@@ -63,7 +66,8 @@ private:
     FlashTimer* flashTimer_ = nullptr;
     ServerRoundTrip serverRoundTrip_;
     ScreenReaderBridge* screenReader_ = nullptr;
-    AfterFirstPaint* feedbackFontFit_ = nullptr;
+    std::unique_ptr<FontNarrowing> scoreFont_;
+    AfterFirstPaint* fontsFitted_ = nullptr;
     bool resultMessageOpen_ = false;
     const TickSource& ticks_;
     Beeper beeper_;

@@ -11,9 +11,12 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace tapspire {
 
@@ -31,6 +34,7 @@ ReplyPtr<Reply> owned(Reply* reply)
 // _NET_FRAME_EXTENTS and _NET_WM_STATE hold 32-bit items.
 constexpr std::uint8_t kItemBits = 32;
 constexpr std::uint32_t kMaxItems = 64;
+constexpr std::uint32_t kMaxSupported = 4096;
 constexpr int kFrameEdges = 4;
 // Polling for the manager's answer costs a round trip each time; it answers within a few.
 constexpr std::chrono::milliseconds kPollStep{2};
@@ -44,6 +48,13 @@ constexpr std::size_t kSizeHintsGravityField = 17;
 constexpr std::uint32_t kStateRemove = 0;
 constexpr std::uint32_t kStateAdd = 1;
 constexpr std::uint32_t kSourceApplication = 1;
+
+// Every atom the window asks for, interned together the first time any is needed.
+constexpr std::array kKnownAtoms{
+    "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_NAME", "UTF8_STRING", "_NET_REQUEST_FRAME_EXTENTS",
+    "_NET_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_TOOLBAR",
+};
 
 } // namespace
 
@@ -74,9 +85,32 @@ void X11Desktop::waitForServer() const
 
 std::uint32_t X11Desktop::atom(const char* name) const
 {
-    const auto cookie = xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    const auto reply = owned(xcb_intern_atom_reply(connection_, cookie, nullptr));
-    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    // An atom keeps its number for as long as the server runs, so each is asked for once; the
+    // ones the window needs are asked for together, in one round trip rather than one each.
+    static xcb_connection_t* cachedFor = nullptr;
+    static std::unordered_map<std::string, xcb_atom_t> cache;
+    const auto intern = [this](const std::vector<const char*>& names) {
+        std::vector<xcb_intern_atom_cookie_t> cookies;
+        cookies.reserve(names.size());
+        for (const char* each : names)
+            cookies.push_back(xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(std::strlen(each)), each));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const auto reply = owned(xcb_intern_atom_reply(connection_, cookies[i], nullptr));
+            if (reply && reply->atom != XCB_ATOM_NONE)
+                cache[names[i]] = reply->atom;
+        }
+    };
+    if (cachedFor != connection_) {
+        cachedFor = connection_;
+        cache.clear();
+        intern({kKnownAtoms.begin(), kKnownAtoms.end()});
+    }
+    auto known = cache.find(name);
+    if (known == cache.end()) {
+        intern({name});
+        known = cache.find(name);
+    }
+    return known != cache.end() ? known->second : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 std::vector<std::uint32_t> X11Desktop::cardinals(std::uint32_t window, std::uint32_t property,
@@ -90,36 +124,49 @@ std::vector<std::uint32_t> X11Desktop::cardinals(std::uint32_t window, std::uint
     return {items, items + xcb_get_property_value_length(reply.get()) / sizeof(std::uint32_t)};
 }
 
-QString X11Desktop::windowManagerName() const
+bool X11Desktop::isManaged() const
+{
+    return !cardinals(root_, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty();
+}
+
+X11Desktop::WindowManager X11Desktop::windowManager() const
 {
     const std::vector<std::uint32_t> check = cardinals(root_, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
     if (check.empty())
         return {};
-    const auto cookie = xcb_get_property(connection_, 0, check.front(), atom("_NET_WM_NAME"),
-                                         atom("UTF8_STRING"), 0, kMaxItems);
-    const auto reply = owned(xcb_get_property_reply(connection_, cookie, nullptr));
-    if (!reply || reply->format != 8)
-        return {};
-    return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                             xcb_get_property_value_length(reply.get()));
+    // Both asked for before either answer is read: one round trip for the two.
+    const auto nameCookie = xcb_get_property(connection_, 0, check.front(), atom("_NET_WM_NAME"),
+                                             atom("UTF8_STRING"), 0, kMaxItems);
+    const auto supportedCookie =
+        xcb_get_property(connection_, 0, root_, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, kMaxSupported);
+    const auto name = owned(xcb_get_property_reply(connection_, nameCookie, nullptr));
+    const auto supported = owned(xcb_get_property_reply(connection_, supportedCookie, nullptr));
+    WindowManager manager;
+    if (name && name->format == 8) {
+        manager.name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
+                                         xcb_get_property_value_length(name.get()));
+    }
+    if (supported && supported->format == kItemBits) {
+        const auto* atoms = static_cast<const std::uint32_t*>(xcb_get_property_value(supported.get()));
+        const auto count = xcb_get_property_value_length(supported.get()) / sizeof(std::uint32_t);
+        manager.answersFrameRequests =
+            std::find(atoms, atoms + count, atom("_NET_REQUEST_FRAME_EXTENTS")) != atoms + count;
+    }
+    return manager;
 }
 
 bool X11Desktop::managerSupports(std::uint32_t wanted) const
 {
-    if (cardinals(root_, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW).empty())
+    if (!isManaged())
         return false;
-    const auto cookie = xcb_get_property(connection_, 0, root_, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096);
+    const auto cookie =
+        xcb_get_property(connection_, 0, root_, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, kMaxSupported);
     const auto reply = owned(xcb_get_property_reply(connection_, cookie, nullptr));
     if (!reply || reply->format != kItemBits)
         return false;
     const auto* atoms = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     const auto count = xcb_get_property_value_length(reply.get()) / sizeof(std::uint32_t);
     return std::find(atoms, atoms + count, wanted) != atoms + count;
-}
-
-bool X11Desktop::answersFrameRequests() const
-{
-    return managerSupports(atom("_NET_REQUEST_FRAME_EXTENTS"));
 }
 
 std::optional<QMargins> X11Desktop::frameExtents(QWidget& window, std::chrono::milliseconds wait) const
@@ -202,7 +249,7 @@ void X11Desktop::setState(QWidget& window, const char* state, bool on) const
 {
     const QWindow* handle = window.windowHandle();
     const bool shown = handle != nullptr && handle->isVisible();
-    const bool managed = !windowManagerName().isEmpty();
+    const bool managed = isManaged();
     // Before the first map, and with nobody to take a request, the property is the client's own.
     if (!shown || !managed) {
         removeAtomFromProperty(window, "_NET_WM_STATE", state);

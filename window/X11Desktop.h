@@ -19,12 +19,15 @@ public:
     // The desktop the application runs on, or nothing when it is not an X11 one.
     static std::optional<X11Desktop> current();
 
-    // What the running window manager calls itself (_NET_WM_NAME on its check window); empty
-    // when no EWMH window manager runs.
-    QString windowManagerName() const;
-
-    // Whether the window manager tells the size of a window's frame before the window is mapped.
-    bool answersFrameRequests() const;
+    struct WindowManager {
+        // What it calls itself (_NET_WM_NAME on its check window); empty when no EWMH window
+        // manager runs.
+        QString name;
+        // Whether it tells the size of a window's frame before the window is mapped.
+        bool answersFrameRequests = false;
+    };
+    // The window manager running now.
+    WindowManager windowManager() const;
 
     // The frame the window manager puts around `window` (left, top, right, bottom). A window not
     // yet shown has none: the manager is asked for the size it will give it, and the answer is
@@ -62,6 +65,7 @@ private:
 
     std::uint32_t atom(const char* name) const;
     std::vector<std::uint32_t> cardinals(std::uint32_t window, std::uint32_t property, std::uint32_t type) const;
+    bool isManaged() const;
     bool managerSupports(std::uint32_t atom) const;
     // Writes one atom as the value of an atom-list property (replacing it or appending to it).
     void changeAtomProperty(QWidget& window, const char* property, const char* value, std::uint8_t mode) const;

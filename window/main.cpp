@@ -1,3 +1,4 @@
+#include "DeferredIconStyle.h"
 #include "Desktop.h"
 #include "Form1.h"
 #include "Module_GTC.h"
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     tapspire::StartupGuard guard;
     QApplication app(argc, argv);
     guard.release();
+    QApplication::setStyle(new tapspire::DeferredIconStyle);
 
     QApplication::setApplicationName(QStringLiteral("Tapspire Blitz"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tapspire.Blitz"));

@@ -54,6 +54,13 @@ for file in \
   [ -f "$root/$file" ] || fail "missing /$file"
 done
 desktop-file-validate "$root/usr/share/applications/org.tapspire.Blitz.desktop"
+# The programs need no library of their own: a run path would only send the loader looking in
+# folders that hold none, on every start.
+for program in usr/games/tapspire-blitz usr/games/tapspire-verify; do
+  if readelf --dynamic "$root/$program" | grep -E '\((RPATH|RUNPATH)\)'; then
+    fail "/$program carries a run path"
+  fi
+done
 
 echo "-- packaged tapspire-verify"
 verify=$root/usr/games/tapspire-verify

@@ -2,6 +2,7 @@
 
 #include "window_test_support.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -41,8 +42,8 @@ private slots:
     void labelsSitAtTheirTwipPositionsInTheClientArea();
     void windowHasAFixedSizeWithTitleAndCloseOnly();
 
-    void labelsRequestTheirFaceAndResolveToAnInstalledOne_data();
-    void labelsRequestTheirFaceAndResolveToAnInstalledOne();
+    void labelsAskForTheirFaceWhenInstalledAndResolveToAnInstalledOne_data();
+    void labelsAskForTheirFaceWhenInstalledAndResolveToAnInstalledOne();
     void resolvedFontsHoldEveryCharacterShownInPlay_data();
     void resolvedFontsHoldEveryCharacterShownInPlay();
 
@@ -125,35 +126,43 @@ void LookTest::windowHasAFixedSizeWithTitleAndCloseOnly()
     QCOMPARE(played.form.windowTitle(), QStringLiteral("Tapspire Blitz"));
 }
 
-void LookTest::labelsRequestTheirFaceAndResolveToAnInstalledOne_data()
+void LookTest::labelsAskForTheirFaceWhenInstalledAndResolveToAnInstalledOne_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("requested");
+    QTest::addColumn<QString>("layoutFace");
+    QTest::addColumn<QString>("standIn");
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QStringList>("acceptedFaces");
 
     const QString gothic = QStringLiteral("ＭＳ Ｐゴシック");
-    const QStringList ipa{QStringLiteral("IPAPGothic")};
-    QTest::newRow("prompt") << "Label1" << gothic << false << ipa;
-    QTest::newRow("typed line") << "Label2" << gothic << false << ipa;
-    QTest::newRow("score line") << "Label4" << gothic << false << ipa;
-    QTest::newRow("feedback") << "Label3" << QStringLiteral("Impact") << true
+    const QString ipa = QStringLiteral("IPAPGothic");
+    QTest::newRow("prompt") << "Label1" << gothic << ipa << false << QStringList{ipa};
+    QTest::newRow("typed line") << "Label2" << gothic << ipa << false << QStringList{ipa};
+    QTest::newRow("score line") << "Label4" << gothic << ipa << false << QStringList{ipa};
+    QTest::newRow("feedback") << "Label3" << QStringLiteral("Impact") << QStringLiteral("Liberation Sans Narrow")
+                              << true
                               << QStringList{QStringLiteral("Liberation Sans Narrow"),
                                              QStringLiteral("DejaVu Sans Condensed")};
 }
 
-void LookTest::labelsRequestTheirFaceAndResolveToAnInstalledOne()
+void LookTest::labelsAskForTheirFaceWhenInstalledAndResolveToAnInstalledOne()
 {
     QFETCH(QString, name);
-    QFETCH(QString, requested);
+    QFETCH(QString, layoutFace);
+    QFETCH(QString, standIn);
     QFETCH(bool, bold);
     QFETCH(QStringList, acceptedFaces);
     PlayedForm played;
+    QVERIFY(QTest::qWaitForWindowExposed(&played.form));
+    const QLabel* shown = played.label(name.toLatin1().constData());
 
-    const QFont font = played.label(name.toLatin1().constData())->font();
+    // The layout's face where this machine has it; asking for one it lacks costs start-up time.
+    const QString asked = QFontDatabase::families().contains(layoutFace) ? layoutFace : standIn;
+    // The feedback's face is settled once the window's first frame is painted.
+    QTRY_COMPARE(shown->font().families().value(0), asked);
+    const QFont font = shown->font();
     const QFontInfo resolved(font);
 
-    QCOMPARE(font.families().value(0), requested);
     QCOMPARE(font.pointSize(), 18);
     QCOMPARE(font.bold(), bold);
     QVERIFY2(acceptedFaces.contains(resolved.family()), qPrintable(resolved.family()));
@@ -273,21 +282,27 @@ void LookTest::narrowedFontsAreNarrowedNoMoreThanNeeded()
     QLabel* shown = played.label(qPrintable(labelName));
 
     played.form.setLabelText(label, widest.toStdString());
-    const QFont fitted = shown->font();
-
     QVERIFY2(shown->sizeHint().width() <= room,
              qPrintable(QStringLiteral("needs %1 px, has %2").arg(shown->sizeHint().width()).arg(room)));
-    if (fitted.stretch() == QFont::AnyStretch)
-        return; // the face fits as it is
-    QFont wider = fitted;
-    wider.setStretch(fitted.stretch() + 1);
-    shown->setFont(wider);
-    const int widerNeeds = shown->sizeHint().width();
-    shown->setFont(fitted);
-    QVERIFY2(widerNeeds > room, qPrintable(QStringLiteral("stretch %1 would fit too (%2 px of %3)")
-                                               .arg(wider.stretch())
-                                               .arg(widerNeeds)
-                                               .arg(room)));
+
+    const auto widerNeeds = [shown] {
+        const QFont fitted = shown->font();
+        QFont wider = fitted;
+        wider.setStretch(fitted.stretch() + 1);
+        shown->setFont(wider);
+        const int needs = shown->sizeHint().width();
+        shown->setFont(fitted);
+        return needs;
+    };
+    // A face that fits as it is keeps its own width; a narrowed one may be widened back once the
+    // first frame is painted.
+    QTRY_VERIFY2(shown->font().stretch() == QFont::AnyStretch || widerNeeds() > room,
+                 qPrintable(QStringLiteral("stretch %1 would fit too (%2 px of %3)")
+                                .arg(shown->font().stretch() + 1)
+                                .arg(widerNeeds())
+                                .arg(room)));
+    QVERIFY2(shown->sizeHint().width() <= room,
+             qPrintable(QStringLiteral("needs %1 px, has %2").arg(shown->sizeHint().width()).arg(room)));
 }
 
 // The feedback's font is fitted after the window's first frame; a feedback shown before then
