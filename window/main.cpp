@@ -1,5 +1,6 @@
 #include "DeferredIconStyle.h"
 #include "Desktop.h"
+#include "FontconfigWarmUp.h"
 #include "Form1.h"
 #include "Module_GTC.h"
 #include "SignalQuitter.h"
@@ -9,6 +10,7 @@
 
 int main(int argc, char* argv[])
 {
+    tapspire::FontconfigWarmUp fontconfig;
     tapspire::Desktop::choosePlatform();
     tapspire::StartupGuard guard;
     QApplication app(argc, argv);
@@ -19,6 +21,7 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tapspire.Blitz"));
     tapspire::SignalQuitter quitter;
 
+    fontconfig.wait();
     tapspire::Module_GTC ticks;
     tapspire::Form1 form(ticks);
     form.showCentered();
