@@ -1,6 +1,6 @@
 #include "DeferredIconStyle.h"
 #include "Desktop.h"
-#include "FontconfigWarmUp.h"
+#include "FontWarmUp.h"
 #include "Form1.h"
 #include "Module_GTC.h"
 #include "SignalQuitter.h"
@@ -10,20 +10,22 @@
 
 int main(int argc, char* argv[])
 {
-    tapspire::FontconfigWarmUp fontconfig;
+    tapspire::FontWarmUp fonts;
     tapspire::Desktop::choosePlatform();
     tapspire::StartupGuard guard;
     QApplication app(argc, argv);
     guard.release();
+    fonts.applicationCreated();
     QApplication::setStyle(new tapspire::DeferredIconStyle);
 
     QApplication::setApplicationName(QStringLiteral("Tapspire Blitz"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tapspire.Blitz"));
     tapspire::SignalQuitter quitter;
 
-    fontconfig.wait();
+    fonts.waitForFontconfig();
     tapspire::Module_GTC ticks;
     tapspire::Form1 form(ticks);
     form.showCentered();
+    fonts.finish();
     return QApplication::exec();
 }
