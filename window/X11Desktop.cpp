@@ -49,6 +49,16 @@ constexpr std::uint32_t kStateRemove = 0;
 constexpr std::uint32_t kStateAdd = 1;
 constexpr std::uint32_t kSourceApplication = 1;
 
+// Whether an atom-list property, as read, holds `wanted`.
+bool holdsAtom(const xcb_get_property_reply_t* reply, xcb_atom_t wanted)
+{
+    if (reply == nullptr || reply->format != kItemBits)
+        return false;
+    const auto* atoms = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+    const auto count = xcb_get_property_value_length(reply) / sizeof(std::uint32_t);
+    return std::find(atoms, atoms + count, wanted) != atoms + count;
+}
+
 // Every atom the window asks for, interned together the first time any is needed.
 constexpr std::array kKnownAtoms{
     "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_NAME", "UTF8_STRING", "_NET_REQUEST_FRAME_EXTENTS",
@@ -146,12 +156,7 @@ X11Desktop::WindowManager X11Desktop::windowManager() const
         manager.name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
                                          xcb_get_property_value_length(name.get()));
     }
-    if (supported && supported->format == kItemBits) {
-        const auto* atoms = static_cast<const std::uint32_t*>(xcb_get_property_value(supported.get()));
-        const auto count = xcb_get_property_value_length(supported.get()) / sizeof(std::uint32_t);
-        manager.answersFrameRequests =
-            std::find(atoms, atoms + count, atom("_NET_REQUEST_FRAME_EXTENTS")) != atoms + count;
-    }
+    manager.answersFrameRequests = holdsAtom(supported.get(), atom("_NET_REQUEST_FRAME_EXTENTS"));
     return manager;
 }
 
@@ -162,11 +167,7 @@ bool X11Desktop::managerSupports(std::uint32_t wanted) const
     const auto cookie =
         xcb_get_property(connection_, 0, root_, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, kMaxSupported);
     const auto reply = owned(xcb_get_property_reply(connection_, cookie, nullptr));
-    if (!reply || reply->format != kItemBits)
-        return false;
-    const auto* atoms = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
-    const auto count = xcb_get_property_value_length(reply.get()) / sizeof(std::uint32_t);
-    return std::find(atoms, atoms + count, wanted) != atoms + count;
+    return holdsAtom(reply.get(), wanted);
 }
 
 std::optional<QMargins> X11Desktop::frameExtents(QWidget& window, std::chrono::milliseconds wait) const

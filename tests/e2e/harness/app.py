@@ -127,23 +127,33 @@ class App:
 
     def result_dialog(self):
         """The shown result message as (dialog, text label, buttons), or None."""
+        from gi.repository import GLib  # pylint: disable=import-outside-toplevel
         self.accessible.clear_cache()
         for i in range(self.accessible.childCount):
-            top = self.accessible.getChildAtIndex(i)
-            if top is None or top.getRoleName() not in ("dialog", "alert"):
+            try:
+                shown = self._result_dialog_in(self.accessible.getChildAtIndex(i))
+            except GLib.GError as error:
+                # A message that closes while it is read is gone from the tree by the next look.
+                if "No such object path" not in str(error):
+                    raise
                 continue
-            if not top.getState().contains(self.session.pyatspi.STATE_SHOWING):
-                continue
-            text_label, buttons = None, []
-            for node in self.walk(top):
-                role = node.getRoleName()
-                if role == "label" and node.name.startswith("Finish!"):
-                    text_label = node
-                elif role == "push button":
-                    buttons.append(node)
-            if text_label is not None:
-                return top, text_label, buttons
+            if shown is not None:
+                return shown
         return None
+
+    def _result_dialog_in(self, top):
+        if top is None or top.getRoleName() not in ("dialog", "alert"):
+            return None
+        if not top.getState().contains(self.session.pyatspi.STATE_SHOWING):
+            return None
+        text_label, buttons = None, []
+        for node in self.walk(top):
+            role = node.getRoleName()
+            if role == "label" and node.name.startswith("Finish!"):
+                text_label = node
+            elif role == "push button":
+                buttons.append(node)
+        return (top, text_label, buttons) if text_label is not None else None
 
     def wait_result_dialog(self):
         def shown():
