@@ -26,6 +26,7 @@ int main(int argc, char* argv[])
     tapspire::Module_GTC ticks;
     tapspire::Form1 form(ticks);
     form.showCentered();
+    // The font thread touches Qt's font database, so it ends while the application object lives.
     fonts.finish();
     return QApplication::exec();
 }
