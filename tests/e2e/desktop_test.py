@@ -267,7 +267,7 @@ class UnderWindowManager:
         app.start_game()
         _, other = self.session.start_xterm()
         self.switch_to_other_window(other)
-        self.session.xdotool("key", "alt+Tab")
+        self.session.alt_tab()
         common.wait_until(app.has_keyboard, "Alt+Tab to return to the game",
                        describe=lambda: f"active window {self.session.active_window()}")
         self.assert_typing_reaches_the_game()
@@ -277,7 +277,7 @@ class UnderWindowManager:
         xterm, other = self.session.start_xterm()
         self.addCleanup(common.end_group, xterm)
         self.switch_to_other_window(other)
-        self.session.xdotool("key", "alt+Tab")
+        self.session.alt_tab()
         common.wait_until(app.has_keyboard, "Alt+Tab to return to the game")
         self.play_to_last_prompt()
         app.key("Return")

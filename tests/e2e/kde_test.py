@@ -49,7 +49,7 @@ class KwinX11(gnome_test.GnomeChecks, desktop_test.UnderWindowManager, unittest.
         # The player clicks the minimise box kwin draws on the game's frame.
         self.session.xdotool("windowminimize", "--sync", app.window)
         self.switch_to_other_window(other)
-        self.session.xdotool("key", "alt+Tab")
+        self.session.alt_tab()
         common.wait_until(app.has_keyboard, "Alt+Tab to bring the minimised game back",
                           describe=lambda: f"active window {self.session.active_window()}")
         self.assert_typing_reaches_the_game()

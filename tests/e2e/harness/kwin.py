@@ -23,7 +23,7 @@ class KwinX11Session(ManagedX11Session):
         super().start_manager()
         # kwin loads its window switcher on the first Alt+Tab, and that first one switches
         # nothing; a desktop in use has long had it.
-        self.xdotool("key", "alt+Tab")
+        self.alt_tab()
 
     def _wm_ready(self):
         # Alt+Tab and the other shortcuts work once kwin's shortcut service is on the bus.

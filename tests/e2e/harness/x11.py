@@ -81,6 +81,12 @@ class Session:
             raise AssertionError(f"xdotool {' '.join(args[:6])} failed: {done.stderr.strip()}")
         return done.stdout.strip()
 
+    def alt_tab(self):
+        """Alt+Tab as a person types it. The window manager takes the keyboard when Tab goes down
+        under Alt and switches when Alt comes up; sent all at once, a busy manager can miss the
+        release and keep its switcher open."""
+        self.xdotool("keydown", "alt", "sleep", "0.05", "key", "Tab", "sleep", "0.05", "keyup", "alt")
+
     def launch_env(self):
         """The environment tapspire-blitz is started in."""
         return dict(self.env, QT_QPA_PLATFORM=self.PLATFORM, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
