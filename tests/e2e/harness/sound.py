@@ -53,9 +53,14 @@ class SoundServer:
             self._logs[name] = path
             with open(path, "wb") as stderr:
                 proc = session._spawn([name], stderr=stderr)  # pylint: disable=protected-access
-            if name == "pipewire":
-                common.wait_until(lambda: os.path.exists(os.path.join(session.runtime_dir, "pipewire-0")),
-                                  "pipewire's socket", timeout=START_WAIT, describe=self.describe)
+            # Each waits for the one before it to listen. No PulseAudio client may run before
+            # pipewire-pulse listens either: the client makes the server's folder, and a server
+            # that finds it made between its own look and its mkdir gives up ("File exists").
+            socket = {"pipewire": "pipewire-0", "pipewire-pulse": os.path.join("pulse", "native")}.get(name)
+            if socket:
+                common.wait_until(lambda p=proc, s=socket: p.poll() is not None
+                                  or os.path.exists(os.path.join(session.runtime_dir, s)),
+                                  f"{name}'s socket", timeout=START_WAIT, describe=self.describe)
             self._check(proc, name)
         common.wait_until(self._answers, "the PulseAudio server of pipewire", timeout=START_WAIT,
                           describe=self.describe)
