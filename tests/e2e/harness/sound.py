@@ -53,9 +53,9 @@ class SoundServer:
             self._logs[name] = path
             with open(path, "wb") as stderr:
                 proc = session._spawn([name], stderr=stderr)  # pylint: disable=protected-access
-            # Each waits for the one before it to listen. No PulseAudio client may run before
-            # pipewire-pulse listens either: the client makes the server's folder, and a server
-            # that finds it made between its own look and its mkdir gives up ("File exists").
+            # pipewire must listen before the others start, and no PulseAudio client may run before
+            # pipewire-pulse listens: the client makes the server's folder, and a server that finds
+            # it made between its own look and its mkdir gives up ("File exists").
             socket = {"pipewire": "pipewire-0", "pipewire-pulse": os.path.join("pulse", "native")}.get(name)
             if socket:
                 common.wait_until(lambda p=proc, s=socket: p.poll() is not None
