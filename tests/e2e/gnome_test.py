@@ -12,7 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import desktop_test  # noqa: E402
 from harness import common, mutter, runner, x11  # noqa: E402
-from harness.common import FEEDBACK, PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
+from harness.common import FEEDBACK, PROMPT, PROMPTS, TYPED  # noqa: E402
 
 CENTRING_TOLERANCE = 2
 # The claim for a GNOME session: every launch, not most of them.
@@ -231,12 +231,7 @@ class WaylandChecks(GnomeChecks):
         self.assertRegex(text_label.name, common.RESULT_TEXT)
         score = int(common.RESULT_TEXT.fullmatch(text_label.name).group(1))
         app.dismiss_result(score)
-        app.start_game()
-        app.send("app")
-        app.wait_texts({TYPED: "APP", SCORE: "SCORE:0"})
-        app.menu("x")
-        status, _ = app.wait_exit()
-        self.assertEqual(status, 0, app.stderr())
+        self.assertEqual(app.play_again_then_quit(), 0, app.stderr())
 
 
 class GnomeWayland(WaylandChecks, unittest.TestCase):

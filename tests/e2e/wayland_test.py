@@ -10,7 +10,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import common, guard, runner, wayland  # noqa: E402
-from harness.common import FEEDBACK, PROMPT, PROMPTS, SCORE, TYPED  # noqa: E402
+from harness.common import FEEDBACK, PROMPT, PROMPTS  # noqa: E402
 
 
 class NativeWayland(runner.SessionTestCase):
@@ -62,13 +62,7 @@ class NativeWayland(runner.SessionTestCase):
 
         score = int(common.RESULT_TEXT.fullmatch(text_label.name).group(1))
         app.dismiss_result(score)
-        app.start_game()
-        app.send("app")
-        app.wait_texts({TYPED: "APP", SCORE: "SCORE:0"})
-
-        app.menu("x")
-        status, _ = app.wait_exit()
-        self.assertEqual(status, 0, app.stderr())
+        self.assertEqual(app.play_again_then_quit(), 0, app.stderr())
 
     def test_compositor_close_and_sigterm_end_the_program_with_status_0(self):
         app = self.app

@@ -308,6 +308,15 @@ class App:
         """Whether the X server sends the keyboard to the main window."""
         return self.session.xdotool("getwindowfocus", check=False) == self.window
 
+    def play_again_then_quit(self):
+        """After a game: Start again, type a little, leave through the menu; the exit status."""
+        self.start_game()
+        self.send("app")
+        self.wait_texts({TYPED: "APP", SCORE: "SCORE:0"})
+        self.menu("x")
+        status, _ = self.wait_exit()
+        return status
+
     def dismiss_result(self, score):
         """Presses OK on the result message once it may be dismissed, and waits for the idle screen.
 
