@@ -37,7 +37,7 @@ if [ "${1:-}" = "--" ]; then
   exit
 fi
 build=${1:-build}
-game=$(count "$build/window/tapspire-blitz")
+game=$(count "$build/app/tapspire-blitz")
 bare=$(count "$build/bench/desktop/reference-echo" "TapSpire Blitz")
 awk -v g="$game" -v b="$bare" 'BEGIN {
   printf "instructions from exec to the first frame: game %.1f M, bare Qt showing text %.1f M = %.2fx\n", g / 1e6, b / 1e6, g / b

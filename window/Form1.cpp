@@ -4,6 +4,7 @@
 #include "FlashTimer.h"
 #include "FontNarrowing.h"
 #include "FrameButtons.h"
+#include "GameStyle.h"
 #include "InstalledFamilies.h"
 #include "KeyRouter.h"
 #include "ResultMessage.h"
@@ -120,6 +121,7 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     , ticks_(ticks)
     , game_(*this, ticks)
 {
+    GameStyle::install();
     setObjectName(QStringLiteral("Form1"));
     setFocusPolicy(Qt::StrongFocus);
 

@@ -9,25 +9,10 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProxyStyle>
 
 namespace tapspire {
 
 namespace {
-
-// Qt's styles let a lone Alt tap put the menu bar into keyboard navigation, where it keeps the
-// keyboard and takes letters as access keys: a player switching windows with Alt+Tab, or
-// brushing Alt, would type into the menu. Escape out of an open menu ends in the same mode.
-class NoAltNavigationStyle final : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* returnData) const override
-    {
-        if (hint == SH_MenuBar_AltKeyNavigation)
-            return 0;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 
 bool opensMenu(const QKeyEvent& event)
 {
@@ -42,9 +27,6 @@ KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, KeyPress keyPress)
     , menuBar_(menuBar)
     , keyPress_(std::move(keyPress))
 {
-    auto* style = new NoAltNavigationStyle;
-    style->setParent(&menuBar_);
-    menuBar_.setStyle(style);
     qApp->installEventFilter(this);
     if (Desktop::current().forwardsStrayKeys())
         strayKeys_ = std::make_unique<StrayKeyForwarder>(window_);

@@ -1,6 +1,6 @@
 // The application style that loads the menu bar's overflow icon only when it is drawn.
 
-#include "DeferredIconStyle.h"
+#include "GameStyle.h"
 
 #include <QApplication>
 #include <QImage>
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-using tapspire::DeferredIconStyle;
+using tapspire::GameStyle;
 
 namespace {
 
@@ -27,7 +27,7 @@ class DeferredIconStyleTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QApplication::setStyle(new DeferredIconStyle); }
+    void initTestCase() { QApplication::setStyle(new GameStyle); }
 
     void aMenuBarOutOfRoomShowsTheStylesOverflowIcon();
     void otherIconsAreTheStylesOwn_data();

@@ -60,6 +60,11 @@ public:
     // Asks the X server to report changes of the root window's properties to the application.
     void watchRootProperties() const;
 
+    // The window a key press or release event is addressed to; none for any other event.
+    static std::optional<std::uint32_t> keyEventWindow(const void* event);
+    // Addresses a key press or release event to another window.
+    static void readdressKeyEvent(void* event, std::uint32_t window);
+
 private:
     X11Desktop(xcb_connection_t* connection, std::uint32_t root);
 

@@ -1,5 +1,6 @@
-#include "DeferredIconStyle.h"
+#include "GameStyle.h"
 
+#include <QApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPointer>
@@ -73,7 +74,25 @@ private:
 
 } // namespace
 
-QIcon DeferredIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
+void GameStyle::install()
+{
+    // Replacing the application's style deletes the one before, which clears this.
+    static QPointer<GameStyle> installed;
+    if (installed)
+        return;
+    installed = new GameStyle;
+    QApplication::setStyle(installed);
+}
+
+int GameStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                         QStyleHintReturn* returnData) const
+{
+    if (hint == SH_MenuBar_AltKeyNavigation)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
+QIcon GameStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option,
                                       const QWidget* widget) const
 {
     if (standardIcon != SP_ToolBarHorizontalExtensionButton)

@@ -1,4 +1,3 @@
-#include "DeferredIconStyle.h"
 #include "Desktop.h"
 #include "FontWarmUp.h"
 #include "Form1.h"
@@ -16,7 +15,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     guard.release();
     fonts.applicationCreated();
-    QApplication::setStyle(new tapspire::DeferredIconStyle);
 
     QApplication::setApplicationName(QStringLiteral("Tapspire Blitz"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tapspire.Blitz"));

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QLoggingCategory>
+#include "X11Desktop.h"
+
 #include <QString>
+
+#include <optional>
 
 namespace tapspire {
 
-Q_DECLARE_LOGGING_CATEGORY(lcDesktop)
-
 // Everything the program does differently from one desktop to another is decided here. Each
 // difference is a named quirk with the reason it was needed, so a fault seen on one desktop is
-// mended in this one place. Every decision is logged under "tapspire.desktop" at debug level:
-//   QT_LOGGING_RULES="tapspire.desktop.debug=true" tapspire-blitz
+// mended in this one place. Every decision is logged under "tapspire.desktop" (DesktopLog.h).
 class Desktop {
 public:
     enum class Quirk {
@@ -43,12 +43,39 @@ public:
         SoundTheme,
     };
 
+    // What the decisions are taken from.
+    struct Seen {
+        QString platform;      // Qt's platform: "xcb", "wayland", "offscreen"...
+        QString windowManager; // the X11 manager's _NET_WM_NAME; empty with none, or off X11
+        QString session;       // XDG_CURRENT_DESKTOP
+        bool answersFrameRequests = false; // the X11 manager lists _NET_REQUEST_FRAME_EXTENTS
+    };
+
+    // What the platform choice reads from the environment, before Qt is started.
+    struct Launch {
+        bool platformAsked = false; // QT_QPA_PLATFORM is set
+        bool wayland = false;       // WAYLAND_DISPLAY
+        bool x11 = false;           // DISPLAY
+        QString session;            // XDG_CURRENT_DESKTOP
+        bool waylandPluginInstalled = true;
+    };
+
+    // The quirk that sends the game to X11 through Xwayland, or none to leave Qt its own choice.
+    static std::optional<Quirk> xwaylandReason(const Launch& launch);
+
     // Picks Qt's platform before the application object exists, where the player has not chosen
     // one. Call it first thing in main().
     static void choosePlatform();
 
     // The desktop as it is now; on X11 the window manager can start or change while the game runs.
     static Desktop current();
+
+    explicit Desktop(Seen seen, std::optional<X11Desktop> x11 = std::nullopt);
+
+    static const char* name(Quirk quirk);
+
+    // The X11 side of the desktop, for the classes that carry the decisions out; none off X11.
+    const std::optional<X11Desktop>& x11() const { return x11_; }
 
     bool has(Quirk quirk) const;
 
@@ -60,12 +87,8 @@ public:
     bool forwardsStrayKeys() const;
 
 private:
-    Desktop(QString platform, QString windowManager, QString session, bool answersFrameRequests);
-
-    QString platform_;
-    QString windowManager_;
-    QString session_;
-    bool answersFrameRequests_;
+    Seen seen_;
+    std::optional<X11Desktop> x11_;
 };
 
 } // namespace tapspire

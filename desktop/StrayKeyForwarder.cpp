@@ -1,6 +1,7 @@
 #include "StrayKeyForwarder.h"
 
-#include "Desktop.h"
+#include "DesktopLog.h"
+#include "X11Desktop.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -8,24 +9,14 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
-
 #include <cstdint>
 
 namespace tapspire {
 
 namespace {
 
-constexpr std::uint8_t kSentEventBit = 0x80;
-
-bool isKeyEvent(const xcb_generic_event_t& event)
-{
-    const auto type = static_cast<std::uint8_t>(event.response_type & ~kSentEventBit);
-    return type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE;
-}
-
 // Whether one of the application's windows still has this native window.
-bool isLiveWindow(xcb_window_t id)
+bool isLiveWindow(std::uint32_t id)
 {
     const auto windows = QGuiApplication::allWindows();
     for (const QWindow* window : windows) {
@@ -47,18 +38,14 @@ bool StrayKeyForwarder::nativeEventFilter(const QByteArray& eventType, void* mes
 {
     if (eventType != "xcb_generic_event_t")
         return false;
-    auto* event = static_cast<xcb_generic_event_t*>(message);
-    if (!isKeyEvent(*event))
-        return false;
-    // Key releases share the press event's layout.
-    auto* key = reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (isLiveWindow(key->event))
+    const std::optional<std::uint32_t> addressee = X11Desktop::keyEventWindow(message);
+    if (!addressee || isLiveWindow(*addressee))
         return false;
     const QWindow* game = window_.windowHandle();
     if (game == nullptr || game->handle() == nullptr)
         return false;
-    qCDebug(lcDesktop, "key redirected from the closed window 0x%x to the game", key->event);
-    key->event = static_cast<xcb_window_t>(game->winId());
+    qCDebug(lcDesktop, "key redirected from the closed window 0x%x to the game", *addressee);
+    X11Desktop::readdressKeyEvent(message, static_cast<std::uint32_t>(game->winId()));
     return false;
 }
 

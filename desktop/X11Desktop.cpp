@@ -1,6 +1,6 @@
 #include "X11Desktop.h"
 
-#include "Desktop.h"
+#include "DesktopLog.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -30,6 +30,9 @@ ReplyPtr<Reply> owned(Reply* reply)
 {
     return ReplyPtr<Reply>(reply, &std::free);
 }
+
+// Set in an event's type when another client sent it.
+constexpr std::uint8_t kSentEventBit = 0x80;
 
 // _NET_FRAME_EXTENTS and _NET_WM_STATE hold 32-bit items.
 constexpr std::uint8_t kItemBits = 32;
@@ -302,11 +305,25 @@ void X11Desktop::rewriteGravityAndRelease(std::uint32_t window) const
 bool X11Desktop::isWindowManagerChange(const void* event) const
 {
     const auto* generic = static_cast<const xcb_generic_event_t*>(event);
-    constexpr std::uint8_t kSentEventBit = 0x80;
     if ((generic->response_type & ~kSentEventBit) != XCB_PROPERTY_NOTIFY)
         return false;
     const auto* change = static_cast<const xcb_property_notify_event_t*>(event);
     return change->window == root_ && change->atom == atom("_NET_SUPPORTING_WM_CHECK");
+}
+
+std::optional<std::uint32_t> X11Desktop::keyEventWindow(const void* event)
+{
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    const auto type = static_cast<std::uint8_t>(generic->response_type & ~kSentEventBit);
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+        return std::nullopt;
+    // Key releases share the press event's layout.
+    return static_cast<const xcb_key_press_event_t*>(event)->event;
+}
+
+void X11Desktop::readdressKeyEvent(void* event, std::uint32_t window)
+{
+    static_cast<xcb_key_press_event_t*>(event)->event = window;
 }
 
 void X11Desktop::watchRootProperties() const

@@ -1,7 +1,7 @@
 #include "TaskbarHint.h"
 
 #include "Desktop.h"
-#include "X11Desktop.h"
+#include "DesktopLog.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -14,10 +14,10 @@ TaskbarHint::TaskbarHint(QWidget& window)
     : QObject(&window)
     , window_(window)
 {
-    const auto desktop = X11Desktop::current();
-    if (!desktop)
+    x11_ = Desktop::current().x11();
+    if (!x11_)
         return;
-    desktop->watchRootProperties();
+    x11_->watchRootProperties();
     window_.installEventFilter(this);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -37,10 +37,9 @@ bool TaskbarHint::eventFilter(QObject* watched, QEvent* event)
 
 bool TaskbarHint::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/)
 {
-    if (eventType != "xcb_generic_event_t" || window_.windowHandle() == nullptr)
+    if (eventType != "xcb_generic_event_t" || window_.windowHandle() == nullptr || !x11_)
         return false;
-    const auto desktop = X11Desktop::current();
-    if (desktop && desktop->isWindowManagerChange(message)) {
+    if (x11_->isWindowManagerChange(message)) {
         qCDebug(lcDesktop, "taskbar: the window manager changed");
         decide();
     }
@@ -49,10 +48,10 @@ bool TaskbarHint::nativeEventFilter(const QByteArray& eventType, void* message, 
 
 void TaskbarHint::decide()
 {
-    const auto desktop = X11Desktop::current();
-    if (!desktop)
+    const Desktop desktop = Desktop::current();
+    if (!desktop.x11())
         return;
-    desktop->setState(window_, "_NET_WM_STATE_SKIP_TASKBAR", Desktop::current().keepsOffTheTaskbar());
+    desktop.x11()->setState(window_, "_NET_WM_STATE_SKIP_TASKBAR", desktop.keepsOffTheTaskbar());
 }
 
 } // namespace tapspire

@@ -1,6 +1,6 @@
 #include "Desktop.h"
 
-#include "X11Desktop.h"
+#include "DesktopLog.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -11,10 +11,9 @@
 #include <array>
 #include <bitset>
 #include <mutex>
+#include <utility>
 
 namespace tapspire {
-
-Q_LOGGING_CATEGORY(lcDesktop, "tapspire.desktop", QtInfoMsg)
 
 namespace {
 
@@ -106,67 +105,78 @@ bool waylandPluginInstalled()
 
 } // namespace
 
+std::optional<Quirk> Desktop::xwaylandReason(const Launch& launch)
+{
+    if (launch.platformAsked || !launch.wayland || !launch.x11)
+        return std::nullopt;
+    if (isGnome(launch.session))
+        return Quirk::MutterFramesOnlyX11Windows;
+    if (!launch.waylandPluginInstalled)
+        return Quirk::NoWaylandPlatformPlugin;
+    return std::nullopt;
+}
+
 void Desktop::choosePlatform()
 {
     if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qCDebug(lcDesktop, "platform: %s, as the environment asks", qgetenv("QT_QPA_PLATFORM").constData());
         return;
     }
-    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (!wayland || !x11)
+    Launch launch;
+    launch.wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    launch.x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    launch.session = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    // Looked for only where it can change the choice.
+    launch.waylandPluginInstalled = !(launch.wayland && launch.x11) || waylandPluginInstalled();
+    const std::optional<Quirk> reason = xwaylandReason(launch);
+    if (!reason)
         return;
-    const QString session = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-    Quirk reason;
-    if (isGnome(session))
-        reason = Quirk::MutterFramesOnlyX11Windows;
-    else if (!waylandPluginInstalled())
-        reason = Quirk::NoWaylandPlatformPlugin;
-    else
-        return;
-    note(reason);
-    qCDebug(lcDesktop, "platform: xcb through Xwayland on %s", qUtf8Printable(session));
+    note(*reason);
+    qCDebug(lcDesktop, "platform: xcb through Xwayland on %s", qUtf8Printable(launch.session));
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-Desktop::Desktop(QString platform, QString windowManager, QString session, bool answersFrameRequests)
-    : platform_(std::move(platform))
-    , windowManager_(std::move(windowManager))
-    , session_(std::move(session))
-    , answersFrameRequests_(answersFrameRequests)
+Desktop::Desktop(Seen seen, std::optional<X11Desktop> x11)
+    : seen_(std::move(seen))
+    , x11_(std::move(x11))
 {
 }
 
 Desktop Desktop::current()
 {
-    QString windowManager;
-    bool answersFrameRequests = false;
-    if (const auto x11 = X11Desktop::current()) {
-        const X11Desktop::WindowManager manager = x11->windowManager();
-        windowManager = manager.name;
-        answersFrameRequests = manager.answersFrameRequests;
+    Seen seen;
+    seen.platform = QGuiApplication::platformName();
+    seen.session = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
+    std::optional<X11Desktop> x11 = X11Desktop::current();
+    if (x11) {
+        X11Desktop::WindowManager manager = x11->windowManager();
+        seen.windowManager = std::move(manager.name);
+        seen.answersFrameRequests = manager.answersFrameRequests;
     }
-    Desktop desktop(QGuiApplication::platformName(), windowManager, qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
-                    answersFrameRequests);
 
     static QString lastSeen;
-    const QString seen = QStringLiteral("%1, window manager \"%2\", session \"%3\"")
-                             .arg(desktop.platform_, desktop.windowManager_, desktop.session_);
-    if (seen != lastSeen) {
-        lastSeen = seen;
-        qCDebug(lcDesktop, "desktop: %s", qUtf8Printable(seen));
+    const QString described = QStringLiteral("%1, window manager \"%2\", session \"%3\"")
+                                  .arg(seen.platform, seen.windowManager, seen.session);
+    if (described != lastSeen) {
+        lastSeen = described;
+        qCDebug(lcDesktop, "desktop: %s", qUtf8Printable(described));
     }
-    return desktop;
+    return Desktop(std::move(seen), std::move(x11));
+}
+
+const char* Desktop::name(Quirk quirk)
+{
+    return kQuirks[static_cast<std::size_t>(quirk)].name;
 }
 
 bool Desktop::has(Quirk quirk) const
 {
-    const bool wayland = platform_.startsWith(QLatin1String("wayland"));
-    const bool x11 = platform_ == QLatin1String("xcb");
+    const bool wayland = seen_.platform.startsWith(QLatin1String("wayland"));
+    const bool x11 = seen_.platform == QLatin1String("xcb");
     bool applies = false;
     switch (quirk) {
     case Quirk::MutterFramesOnlyX11Windows:
-        applies = wayland && isGnome(session_);
+        applies = wayland && isGnome(seen_.session);
         break;
     case Quirk::NoWaylandPlatformPlugin:
         applies = false;
@@ -176,16 +186,16 @@ bool Desktop::has(Quirk quirk) const
         applies = wayland;
         break;
     case Quirk::NoFrameSizeBeforeTheMap:
-        applies = x11 && !windowManager_.isEmpty() && !answersFrameRequests_;
+        applies = x11 && !seen_.windowManager.isEmpty() && !seen_.answersFrameRequests;
         break;
     case Quirk::OpenboxBoxesEveryDialog:
-        applies = x11 && windowManager_ == QLatin1String("Openbox");
+        applies = x11 && seen_.windowManager == QLatin1String("Openbox");
         break;
     case Quirk::SkipTaskbarAlsoSkipsAltTab:
-        applies = x11 && !windowManager_.isEmpty();
+        applies = x11 && !seen_.windowManager.isEmpty();
         break;
     case Quirk::KdeLeavesTheXBellSilent:
-        applies = x11 && isKde(session_, windowManager_);
+        applies = x11 && isKde(seen_.session, seen_.windowManager);
         break;
     case Quirk::KeysQueuedForClosedMenus:
         applies = x11;
@@ -217,7 +227,7 @@ const char* Desktop::closeBoxOnlyWindowType() const
 
 bool Desktop::keepsOffTheTaskbar() const
 {
-    const bool off = platform_ == QLatin1String("xcb") && !has(Quirk::SkipTaskbarAlsoSkipsAltTab);
+    const bool off = seen_.platform == QLatin1String("xcb") && !has(Quirk::SkipTaskbarAlsoSkipsAltTab);
     qCDebug(lcDesktop, "taskbar: %s", off ? "kept off" : "listed");
     return off;
 }

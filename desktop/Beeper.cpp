@@ -1,6 +1,7 @@
 #include "Beeper.h"
 
 #include "Desktop.h"
+#include "DesktopLog.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,7 +1,6 @@
 #include "WindowPlacement.h"
 
 #include "Desktop.h"
-#include "X11Desktop.h"
 
 #include <QMarginsF>
 #include <QPointF>
@@ -40,12 +39,13 @@ void WindowPlacement::centreOver(QWidget& window, const QWidget& owner)
 
 void WindowPlacement::centreFrameAt(QWidget& window, const QPointF& centre)
 {
-    const Desktop::Placement route = Desktop::current().placement();
+    const Desktop desktop = Desktop::current();
+    const Desktop::Placement route = desktop.placement();
     if (route == Desktop::Placement::ByCompositor)
         return;
     // The native window must exist before its hints can be written or its frame asked for.
     window.winId();
-    const auto x11 = X11Desktop::current();
+    const auto& x11 = desktop.x11();
     const QSizeF size = window.size();
     QMarginsF frame;
     if (route == Desktop::Placement::MeasuredFrame && x11) {

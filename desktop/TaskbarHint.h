@@ -1,7 +1,11 @@
 #pragma once
 
+#include "X11Desktop.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+
+#include <optional>
 
 class QWidget;
 
@@ -29,6 +33,7 @@ private:
     void decide();
 
     QWidget& window_;
+    std::optional<X11Desktop> x11_;
 };
 
 } // namespace tapspire

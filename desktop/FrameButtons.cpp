@@ -1,0 +1,16 @@
+#include "FrameButtons.h"
+
+#include "Desktop.h"
+
+namespace tapspire {
+
+void keepOnlyTheCloseBox(QWidget& window)
+{
+    const Desktop desktop = Desktop::current();
+    if (!desktop.x11())
+        return;
+    if (const char* type = desktop.closeBoxOnlyWindowType())
+        desktop.x11()->setInitialType(window, type);
+}
+
+} // namespace tapspire
