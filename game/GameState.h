@@ -44,9 +44,11 @@ public:
     const std::string& gameMode() const { return gameMode_; }
 
 private:
+    // Poses the next prompt ("shutudai": setting the question).
     void shutudai();
     // Returns true when that Enter finished the game.
     bool judge();
+    // Ends the game with the result message ("shuryo": the finish).
     void shuryo();
 
     FormSurface& surface_;

@@ -58,11 +58,11 @@ private:
     QMenu* mnuGame_ = nullptr;
     QAction* mnuStart_ = nullptr;
     QAction* mnuExit_ = nullptr;
-    QLabel* Label1_ = nullptr;
-    QLabel* Label2_ = nullptr;
-    QLabel* Label3_ = nullptr;
-    QLabel* Label4_ = nullptr;
-    QTimer* Timer1_ = nullptr;
+    QLabel* Label1_ = nullptr; // the prompt
+    QLabel* Label2_ = nullptr; // what the player has typed
+    QLabel* Label3_ = nullptr; // the feedback flash: points or "Miss!"
+    QLabel* Label4_ = nullptr; // the score line
+    QTimer* Timer1_ = nullptr; // hides the feedback flash 1200 ms after it shows
     FlashTimer* flashTimer_ = nullptr;
     ServerRoundTrip serverRoundTrip_;
     ScreenReaderBridge* screenReader_ = nullptr;
