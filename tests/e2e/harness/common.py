@@ -1,18 +1,27 @@
 """Names, texts, paths and waits that every part of the end-to-end harness shares."""
 
+import json
 import os
 import re
 import signal
 import subprocess
 import time
 
-PROMPTS = [
-    "APPLE", "ORANGE", "BLUEBERRY", "GRAPE", "BANANA", "LEMON", "MELON", "WATERMELON",
-    "PEACH", "CHERRY", "GOOD LUCK", "GOOD MORNING", "HELLO", "GOODBYE", "HAPPY BIRTHDAY",
-    "A HAPPY NEW YEAR", "CONGRATULATIONS", "I AM FINE", "HOW ARE YOU", "MERRY XMAS",
-    "MARIGOLD TURRET", "QUILLMARSH", "AMBER HELM", "SILVERY MOTH", "LANTERN GLIDER",
-    "PEBBLE SUMMIT", "WILLOW CLOCKMAKER", "COBALT DRIFT", "ORCHARD WARLOCK", "TAPSPIRE BLITZ",
-]
+
+def _program_facts():
+    """What the program was built with, as the build wrote it (tests/e2e/program_facts.cpp)."""
+    path = os.environ.get("TAPSPIRE_E2E_PROGRAM_FACTS")
+    if not path:
+        raise RuntimeError("TAPSPIRE_E2E_PROGRAM_FACTS is not set: run the end-to-end tests through ctest")
+    with open(path, encoding="utf-8") as facts:
+        return json.load(facts)
+
+
+_FACTS = _program_facts()
+# The prompts in the order a game poses them.
+PROMPTS = _FACTS["prompts"]
+# How long the result message ignores Enter, Space and Escape after it shows.
+GUARD_MS = _FACTS["guard_ms"]
 CAPTION = "Tapspire Blitz"
 IDLE_PROMPT = "TapSpire Blitz"
 CREDIT_LINE = "by the Tapspire team"

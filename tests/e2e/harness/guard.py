@@ -8,11 +8,10 @@ sessions switch on), with its delay after the message showed and what became of 
 import re
 import time
 
-from harness.common import wait_until
+from harness.common import GUARD_MS, wait_until
 
-# The message ignores a dismissing key for half a second after it appears, and a repeated one at
-# any time.
-GUARD_MS = 500
+# The message ignores a dismissing key for GUARD_MS after it appears, and a repeated one at any
+# time.
 # A little more than the guard lets a key sent after this wait be the player's deliberate one.
 WAIT_OUT = GUARD_MS / 1000 + 0.1
 # How many fresh messages a check may take to get its keys to one within the guard.
