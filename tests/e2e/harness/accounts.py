@@ -21,9 +21,10 @@ def rerun_unprivileged(script, rest):
     try:
         os.chmod(workdir, 0o755)
         copies = {}
-        for path in (common.BINARY, script):
+        facts = os.environ["TAPSPIRE_E2E_PROGRAM_FACTS"]
+        for path, mode in ((common.BINARY, 0o755), (script, 0o755), (facts, 0o644)):
             copies[path] = shutil.copy2(path, workdir)
-            os.chmod(copies[path], 0o755)
+            os.chmod(copies[path], mode)
         # The script imports the harness from next to itself.
         package = os.path.dirname(os.path.abspath(__file__))
         shutil.copytree(package, os.path.join(workdir, os.path.basename(package)),
@@ -37,7 +38,8 @@ def rerun_unprivileged(script, rest):
             os.chown(private[name], account.pw_uid, account.pw_gid)
         out = private["out"]
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": os.environ.get("LANG", "C.UTF-8"),
-               "HOME": private["home"], "XDG_RUNTIME_DIR": private["runtime"], "TMPDIR": private["runtime"]}
+               "HOME": private["home"], "XDG_RUNTIME_DIR": private["runtime"], "TMPDIR": private["runtime"],
+               "TAPSPIRE_E2E_PROGRAM_FACTS": copies[facts]}
         proc = subprocess.Popen([sys.executable, "-B", copies[script], "--binary", copies[common.BINARY], "--out", out,
                                  *rest], env=env, cwd=workdir, user=account.pw_uid, group=account.pw_gid,
                                 extra_groups=[], start_new_session=True)
