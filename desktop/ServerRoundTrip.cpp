@@ -1,17 +1,13 @@
 #include "ServerRoundTrip.h"
 
-#include "Desktop.h"
+#include "X11Desktop.h"
 
 namespace tapspire {
 
 void ServerRoundTrip::waitUntilDrawn()
 {
-    if (!looked_) {
-        looked_ = true;
-        x11_ = Desktop::current().x11();
-    }
-    if (x11_)
-        x11_->waitForServer();
+    if (const auto desktop = X11Desktop::current())
+        desktop->waitForServer();
 }
 
 } // namespace tapspire

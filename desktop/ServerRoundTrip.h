@@ -1,9 +1,6 @@
 #pragma once
 
 #include "FrameDrawnWait.h"
-#include "X11Desktop.h"
-
-#include <optional>
 
 namespace tapspire {
 
@@ -12,12 +9,6 @@ namespace tapspire {
 class ServerRoundTrip final : public FrameDrawnWait {
 public:
     void waitUntilDrawn() override;
-
-private:
-    // Looked up on the first wait rather than at start-up, where every round trip delays the
-    // first frame; the connection stays the same for the program's life.
-    bool looked_ = false;
-    std::optional<X11Desktop> x11_;
 };
 
 } // namespace tapspire

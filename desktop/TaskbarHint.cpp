@@ -14,7 +14,8 @@ TaskbarHint::TaskbarHint(QWidget& window)
     : QObject(&window)
     , window_(window)
 {
-    x11_ = Desktop::current().x11();
+    // Only the connection is needed here; what to decide is asked of the desktop each time.
+    x11_ = X11Desktop::current();
     if (!x11_)
         return;
     x11_->watchRootProperties();
