@@ -12,29 +12,24 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import desktop_test  # noqa: E402
-import gnome_test  # noqa: E402
-from harness import common, kwin, mutter, runner, x11  # noqa: E402
+from harness import checks, common, kwin, runner, x11  # noqa: E402
+from harness.session_checks import SessionChecks  # noqa: E402
+from harness.wm_checks import AltTabChecks, WindowManagerChecks, JUMP_WATCH  # noqa: E402
 
 MAXIMISE = ("_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT")
 
 
-class KwinX11(gnome_test.GnomeChecks, desktop_test.UnderWindowManager, unittest.TestCase):
-    """kwin_x11 on Xvfb, with everything that holds under every X11 window manager, except
-    what KDE does its own way: its frame keeps a minimise box."""
+class KwinX11(SessionChecks, WindowManagerChecks, AltTabChecks, unittest.TestCase):
+    """kwin_x11 on Xvfb, with what holds under every X11 window manager, except what KDE does its
+    own way: kwin keeps its minimise box whatever the window asks, so the game stays on the
+    taskbar and is checked to come back after minimising instead; kwin alone plays no X bell, so
+    the sound the session's server hears on Start is what a player hears; and the result message
+    is checked for its place below, its frame keeping the minimise box too."""
 
     SESSION = kwin.KwinX11Session
 
     def frame_of(self, app):
-        return mutter.settled(app.frame_geometry, "the main window to settle")
-
-    # kwin keeps its minimise box whatever the window asks; the game must stay reachable instead.
-    test_window_and_its_result_message_offer_close_but_no_maximise_and_no_minimise = None
-    test_window_stays_on_the_taskbar_these_managers_tie_to_alt_tab = None
-    # kwin alone plays no X bell; the sound the server hears on Start is what a player hears.
-    test_start_rings_the_bell_each_time = None
-    # Its close-box-only part does not hold under kwin; placement and title are checked below.
-    test_result_message_is_centred_over_the_game_with_a_close_box_only_and_its_whole_title = None
+        return checks.settled(app.frame_geometry, "the main window to settle")
 
     def test_window_offers_no_maximise_and_can_be_closed(self):
         actions = x11.xprop_value(self.session.env, "-id", self.app.window, "_NET_WM_ALLOWED_ACTIONS") or ""
@@ -60,13 +55,13 @@ class KwinX11(gnome_test.GnomeChecks, desktop_test.UnderWindowManager, unittest.
         self.play_to_result(app)
         box = common.wait_until(app.result_window, "the result message's window")
         seen = set()
-        deadline = time.monotonic() + desktop_test.JUMP_WATCH
+        deadline = time.monotonic() + JUMP_WATCH
         while time.monotonic() < deadline:
             seen.add(app.frame_geometry(box))
         self.assertEqual(len(seen), 1, f"the result message moved after it appeared: {sorted(seen)}")
         frame = seen.pop()
-        dx, dy = (b - m for b, m in zip(gnome_test.centre(frame), gnome_test.centre(main_frame)))
-        self.assertLessEqual(max(abs(dx), abs(dy)), gnome_test.CENTRING_TOLERANCE,
+        dx, dy = (b - m for b, m in zip(checks.centre(frame), checks.centre(main_frame)))
+        self.assertLessEqual(max(abs(dx), abs(dy)), checks.CENTRING_TOLERANCE,
                              f"the result message {frame} is off the game {main_frame} by ({dx}, {dy})")
         app.dismiss_result(0)
 

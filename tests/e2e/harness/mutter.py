@@ -9,34 +9,19 @@ screen-cast API through PipeWire, so the sound server of the session must run fi
 import os
 import re
 import subprocess
-import tempfile
-import time
 
 from harness import common, wayland, x11
 from harness.app import App
+from harness.checks import settled
+from harness.remote_keyboard import RemoteKeyboard
+from harness.screencast import ScreenCast, changed_box
 from harness.sound import SoundServer
 
 # A player's screen; the program is placed on the one monitor mutter makes here.
 MONITOR = (1280, 800)
-# Between two key events, as a fast typist's keyboard sends them.
-KEY_EVENT_GAP = 0.02
 # How often, and how long each time, a player tries Alt+G before giving up on the menu.
 MENU_TRIES = 3
 MENU_WAIT = 4.0
-
-_KEYSYMS = {
-    "Return": 0xFF0D, "BackSpace": 0xFF08, "Escape": 0xFF1B, "Tab": 0xFF09, "space": 0x20,
-    "alt": 0xFFE9, "ctrl": 0xFFE3, "shift": 0xFFE1, "super": 0xFFEB,
-    "F10": 0xFFC7, "F4": 0xFFC1,
-}
-
-
-def keysym(name):
-    if name in _KEYSYMS:
-        return _KEYSYMS[name]
-    if len(name) == 1 and name.isascii():
-        return ord(name.lower())
-    raise ValueError(f"no keysym known for {name!r}")
 
 
 class ManagedX11Session(x11.WmSession):
@@ -95,158 +80,6 @@ class ManagedX11Session(x11.WmSession):
 class MutterX11Session(ManagedX11Session):
     NAME = "mutter"
     COMMAND = ["mutter", "--x11", "--replace", "--sm-disable"]
-
-
-class RemoteKeyboard:
-    """Keys typed through mutter's remote-desktop session, as from a keyboard plugged into it.
-
-    The session lasts as long as this process's bus connection, which this class holds."""
-
-    def __init__(self, bus_address):
-        from gi.repository import Gio, GLib  # pylint: disable=import-outside-toplevel
-        self._glib = GLib
-        flags = Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION
-        self.bus = Gio.DBusConnection.new_for_address_sync(bus_address, flags, None, None)
-        self._gio = Gio
-        self.path = self.call("org.gnome.Mutter.RemoteDesktop", "/org/gnome/Mutter/RemoteDesktop",
-                              "org.gnome.Mutter.RemoteDesktop", "CreateSession")[0]
-        self.session_id = self.call("org.gnome.Mutter.RemoteDesktop", self.path, "org.freedesktop.DBus.Properties",
-                                    "Get", ("(ss)", ("org.gnome.Mutter.RemoteDesktop.Session", "SessionId")))[0]
-        self.started = False
-
-    def call(self, dest, path, interface, method, args=None):
-        params = self._glib.Variant(*args) if args else None
-        reply = self.bus.call_sync(dest, path, interface, method, params, None,
-                                   self._gio.DBusCallFlags.NONE, 10000, None)
-        return reply.unpack() if reply is not None else ()
-
-    def start(self):
-        self.call("org.gnome.Mutter.RemoteDesktop", self.path, "org.gnome.Mutter.RemoteDesktop.Session", "Start")
-        self.started = True
-
-    def _event(self, sym, pressed):
-        self.call("org.gnome.Mutter.RemoteDesktop", self.path, "org.gnome.Mutter.RemoteDesktop.Session",
-                  "NotifyKeyboardKeysym", ("(ub)", (sym, pressed)))
-        time.sleep(KEY_EVENT_GAP)
-
-    def down(self, name):
-        self._event(keysym(name), True)
-
-    def up(self, name):
-        self._event(keysym(name), False)
-
-    def press(self, combination):
-        """Presses a key by its name, with modifiers joined by '+' ("alt+g", "Return", "alt")."""
-        names = combination.split("+")
-        for name in names:
-            self.down(name)
-        for name in reversed(names):
-            self.up(name)
-
-    def type_text(self, text):
-        for ch in text:
-            self.press(common.keysyms_for(ch)[0])
-
-
-class ScreenCast:
-    """Screenshots of mutter's monitor through its screen-cast API and PipeWire."""
-
-    def __init__(self, keyboard, connector, env, size):
-        from gi.repository import Gio  # pylint: disable=import-outside-toplevel
-        self.keyboard = keyboard
-        self.env = env
-        self.size = size
-        self.nodes = []
-        path = keyboard.call("org.gnome.Mutter.ScreenCast", "/org/gnome/Mutter/ScreenCast",
-                             "org.gnome.Mutter.ScreenCast", "CreateSession",
-                             ("(a{sv})", ({"remote-desktop-session-id": keyboard._glib.Variant("s", keyboard.session_id)},)))[0]
-        self.stream = keyboard.call("org.gnome.Mutter.ScreenCast", path, "org.gnome.Mutter.ScreenCast.Session",
-                                    "RecordMonitor", ("(sa{sv})", (connector, {})))[0]
-        keyboard.bus.signal_subscribe(None, "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded",
-                                      self.stream, None, Gio.DBusSignalFlags.NONE, self._added)
-
-    def _added(self, _bus, _sender, _path, _interface, _name, params):
-        self.nodes.append(params.unpack()[0])
-
-    def wait_ready(self):
-        context = self.keyboard._glib.MainContext.default()
-
-        def added():
-            while context.iteration(False):
-                pass
-            return self.nodes
-        common.wait_until(added, "the screen cast to start")
-
-    def shot(self, path):
-        """Writes the monitor as it is now to a PNG file."""
-        subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.nodes[0]}", "num-buffers=1", "!",
-                        "videoconvert", "!", "pngenc", "!", "filesink", f"location={path}"],
-                       env=self.env, check=True, timeout=60, capture_output=True)
-        return path
-
-    def pixels(self):
-        """The monitor's pixels as (width, height, bytes of RGB)."""
-        done = subprocess.run(["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.nodes[0]}", "num-buffers=1",
-                               "!", "videoconvert", "!", "video/x-raw,format=RGB", "!", "fdsink"],
-                              env=self.env, check=True, timeout=60, capture_output=True)
-        width, height = self.size
-        data = done.stdout
-        if len(data) < width * height * 3:
-            raise AssertionError(f"short screen-cast frame: {len(data)} bytes")
-        return width, height, data[:width * height * 3]
-
-
-def changed_box(before, after, ignore=None):
-    """Bounding box (x, y, width, height) of what differs between two frames, or None.
-
-    mutter dithers its background anew on every redraw, so only differences beyond that
-    noise count."""
-    width, height, old = before
-    _, _, new = after
-    with tempfile.TemporaryDirectory() as folder:
-        paths = []
-        for name, data in (("before", old), ("after", new)):
-            path = os.path.join(folder, f"{name}.rgb")
-            with open(path, "wb") as f:
-                f.write(data)
-            paths.append(f"rgb:{path}")
-        done = subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", *paths, "-compose",
-                               "difference", "-composite", "-colorspace", "gray", "-threshold", "6%",
-                               *(["-fill", "black", "-draw", "rectangle {} {} {} {}".format(
-                                   ignore[0], ignore[1], ignore[0] + ignore[2] - 1, ignore[1] + ignore[3] - 1)]
-                                 if ignore else []),
-                               "-format", "%@", "info:"], capture_output=True, text=True, check=True, timeout=60)
-    match = re.fullmatch(r"(\d+)x(\d+)\+(\d+)\+(\d+)", done.stdout.strip())
-    if not match:
-        return None
-    w, h, x, y = (int(v) for v in match.groups())
-    return (x, y, w, h) if w and h else None
-
-
-def settled(read, what, quiet=0.3, timeout=common.DEFAULT_WAIT):
-    """What read() returns once it has returned the same for quiet seconds."""
-    state = {"value": None, "since": time.monotonic()}
-
-    def still():
-        value = read()
-        if value != state["value"]:
-            state["value"], state["since"] = value, time.monotonic()
-        return value if value is not None and time.monotonic() - state["since"] >= quiet else None
-    return common.wait_until(still, what, timeout, describe=lambda: repr(state["value"]))
-
-
-def title_ink(grab, frame, title_height, margin=48):
-    """Columns (first, last) of the title text in a frame's title bar, relative to the frame,
-    leaving out margin pixels at each side where the buttons are; None when the bar is empty.
-
-    grab(x, y, width, height) returns rows of (red, green, blue) pixels of the screen."""
-    x, y, width, _ = frame
-    rows = grab(x, y, width, title_height)
-    background = rows[title_height // 2][3]
-    columns = [col for col in range(margin, width - margin)
-               if any(sum(abs(a - b) for a, b in zip(row[col], background)) > 90
-                      for row in rows[title_height // 5:title_height * 4 // 5])]
-    return (columns[0], columns[-1]) if columns else None
 
 
 class MutterApp(App):

@@ -61,6 +61,18 @@ class Session:
     def _start_buses(self):
         a11y.start_buses(self)
 
+    def root_property(self, name):
+        return xprop_value(self.env, "-root", name)
+
+    def active_window(self):
+        """The window the window manager says is active, as a decimal id string, or None."""
+        value = self.root_property("_NET_ACTIVE_WINDOW")
+        if not value or "#" not in value:
+            return None
+        # xfwm4 writes a second, empty entry after the window.
+        number = int(value.split("#")[-1].split(",")[0], 16)
+        return str(number) if number else None
+
     def xprop(self, *args):
         """The value part of one xprop property line on this session's display, or None."""
         return xprop_value(self.env, *args)
@@ -195,9 +207,6 @@ class WmSession(Session):
             raise AssertionError(f"{self.wm} ended with status {self.wm_proc.returncode}")
         return self.wm_name() is not None
 
-    def root_property(self, name):
-        return xprop_value(self.env, "-root", name)
-
     def wm_name(self):
         """The _NET_WM_NAME the running window manager announces, or None before it has."""
         check = self.root_property("_NET_SUPPORTING_WM_CHECK")
@@ -205,15 +214,6 @@ class WmSession(Session):
             return None
         name = xprop_value(self.env, "-id", check.split()[-1], "_NET_WM_NAME")
         return name.strip('"') if name else None
-
-    def active_window(self):
-        """The window the window manager says is active, as a decimal id string, or None."""
-        value = self.root_property("_NET_ACTIVE_WINDOW")
-        if not value:
-            return None
-        # xfwm4 writes a second, empty entry after the window.
-        number = int(value.split("#")[-1].split(",")[0], 16)
-        return str(number) if number else None
 
     def work_area(self):
         """The rectangle (x, y, width, height) the window manager leaves to windows on the first
