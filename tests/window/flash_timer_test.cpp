@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using tapspire::FlashTimer;
@@ -349,7 +350,17 @@ void FlashTimerTest::flashIsNeverShortByTheRealClock()
     flash->show();
     flashTimer.setEnabled(true);
 
-    QTRY_VERIFY_WITH_TIMEOUT(lengths.size() >= kFlashes, kFlashes * 1200 + 5000);
+    // Each flash is woken, besides by its own timer, half a millisecond before its time is up by
+    // the real clock, when the tick source already says it is: the moment a flash timed by the
+    // tick source alone would end early. Its own timer waits meanwhile, as the thread sleeps.
+    LateTurningTicks::Clock::time_point started{};
+    for (std::size_t flashes = 0; flashes < kFlashes; ++flashes) {
+        QTRY_VERIFY(!ticks.alignNext && ticks.alignedAt != started);
+        started = ticks.alignedAt;
+        std::this_thread::sleep_until(started + 1199500us);
+        flashTimer.wake();
+        QTRY_VERIFY_WITH_TIMEOUT(lengths.size() > flashes, 5000);
+    }
     for (const auto length : lengths) {
         const auto us = std::chrono::duration_cast<std::chrono::microseconds>(length).count();
         QVERIFY2(length >= 1200ms, qPrintable(QStringLiteral("a flash lasted %1 us by the real clock").arg(us)));
