@@ -83,12 +83,13 @@ QString StartupExplanation::summary(const Displays& displays, const QStringList&
         return name + QStringLiteral("the game could not start; Qt's message follows");
     if (const QString unknown = unknownPlatform(qtMessages, displays.platform); !unknown.isEmpty()) {
         const QStringList available = availablePlugins(qtMessages);
+        const QString others = available.isEmpty()
+            ? QString()
+            : QStringLiteral(", or name one it has (%1)").arg(available.join(QStringLiteral(", ")));
         return name
             + QStringLiteral("QT_QPA_PLATFORM=%1 asks for the platform \"%2\", which this Qt does not have; "
                              "unset QT_QPA_PLATFORM to let Qt choose%3")
-                  .arg(displays.platform, unknown,
-                       available.isEmpty() ? QString()
-                                           : QStringLiteral(", or name one it has (%1)").arg(available.join(QStringLiteral(", "))));
+                  .arg(displays.platform, unknown, others);
     }
     if (displays.x11.isEmpty() && displays.wayland.isEmpty())
         return name + QStringLiteral("no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY names one") + remedy;

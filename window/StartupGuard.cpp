@@ -38,7 +38,8 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     for (const HeldMessage& held : heldMessages())
         said.append(held.text);
     said.append(text);
-    const StartupExplanation::Displays displays{qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"),
+    const StartupExplanation::Displays displays{qEnvironmentVariable("DISPLAY"),
+                                                qEnvironmentVariable("WAYLAND_DISPLAY"),
                                                 qEnvironmentVariable("QT_QPA_PLATFORM")};
     QByteArray out = StartupExplanation::summary(displays, said).toLocal8Bit() + '\n';
     const auto append = [&out](QtMsgType heldType, const QMessageLogContext& heldContext, const QString& heldText) {
@@ -49,7 +50,8 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
     };
     for (const HeldMessage& held : heldMessages()) {
         const QByteArray category = held.category.toUtf8();
-        const QMessageLogContext heldContext(nullptr, 0, nullptr, category.isEmpty() ? "default" : category.constData());
+        const QMessageLogContext heldContext(nullptr, 0, nullptr,
+                                             category.isEmpty() ? "default" : category.constData());
         append(held.type, heldContext, held.text);
     }
     append(type, context, StartupExplanation::withoutBlanketAdvice(text));

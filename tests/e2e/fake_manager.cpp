@@ -27,13 +27,15 @@ int main(int argc, char* argv[])
     const char name[] = "FakeManager";
     XChangeProperty(display, check, nameAtom, utf8, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(name),
                     static_cast<int>(std::strlen(name)));
-    XChangeProperty(display, check, checkAtom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
+    XChangeProperty(display, check, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&check), 1);
     std::vector<Atom> supported{checkAtom, nameAtom, XInternAtom(display, "_NET_FRAME_EXTENTS", False)};
     if (frameRequests)
         supported.push_back(XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False));
     XChangeProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(supported.data()), static_cast<int>(supported.size()));
-    XChangeProperty(display, root, checkAtom, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&check), 1);
+    XChangeProperty(display, root, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&check), 1);
     XSync(display, False);
     std::printf("ready\n");
     std::fflush(stdout);

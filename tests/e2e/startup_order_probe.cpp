@@ -75,7 +75,9 @@ bool forTheServer()
     const int depth = backtrace(frames, 48);
     for (int i = 0; i < depth; ++i) {
         Dl_info info{};
-        if (dladdr(frames[i], &info) != 0 && info.dli_fname != nullptr && (std::strstr(info.dli_fname, "XcbQpa") != nullptr || std::strstr(info.dli_fname, "libxcb.so") != nullptr))
+        if (dladdr(frames[i], &info) == 0 || info.dli_fname == nullptr)
+            continue;
+        if (std::strstr(info.dli_fname, "XcbQpa") != nullptr || std::strstr(info.dli_fname, "libxcb.so") != nullptr)
             return true;
     }
     return false;

@@ -61,11 +61,10 @@ void ServerRoundTripTest::returnsOnlyOnceTheServerHasCarriedOutWhatWasSentBefore
     const Connection holder(xcb_connect(nullptr, nullptr), &xcb_disconnect);
     QVERIFY(xcb_connection_has_error(holder.get()) == 0);
     const char markName[] = "TAPSPIRE_ROUND_TRIP_MARK";
+    const auto markCookie =
+        xcb_intern_atom(holder.get(), 0, static_cast<std::uint16_t>(std::strlen(markName)), markName);
     const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> mark(
-        xcb_intern_atom_reply(holder.get(),
-                              xcb_intern_atom(holder.get(), 0, static_cast<std::uint16_t>(std::strlen(markName)), markName),
-                              nullptr),
-        &std::free);
+        xcb_intern_atom_reply(holder.get(), markCookie, nullptr), &std::free);
     QVERIFY(mark);
     xcb_grab_server(holder.get());
     std::free(xcb_get_input_focus_reply(holder.get(), xcb_get_input_focus(holder.get()), nullptr));
@@ -100,8 +99,9 @@ void ServerRoundTripTest::returnsOnlyOnceTheServerHasCarriedOutWhatWasSentBefore
         &std::free);
     QVERIFY2(releasedBeforeItReturned, "the round trip returned while the server was held, before it could draw");
     QVERIFY(seen);
-    QCOMPARE(QByteArray(static_cast<const char*>(xcb_get_property_value(seen.get())), xcb_get_property_value_length(seen.get())),
-             QByteArray(markValue));
+    const QByteArray value(static_cast<const char*>(xcb_get_property_value(seen.get())),
+                           xcb_get_property_value_length(seen.get()));
+    QCOMPARE(value, QByteArray(markValue));
 }
 
 QTEST_MAIN(ServerRoundTripTest)

@@ -140,22 +140,26 @@ private slots:
             << QString() << QStringLiteral("wayland-1") << QString() << QStringList{waylandNotFound, noPlatform}
             << QStringList{"wayland-1", "qt6-wayland", "DISPLAY"} << QStringList{"xvfb-run"};
         QTest::newRow("Wayland without its plugin, X tried instead with no X display")
-            << QString() << QStringLiteral("wayland-1") << QString() << xcbFails << QStringList{"wayland-1", "qt6-wayland"}
-            << QStringList{"xvfb-run"};
+            << QString() << QStringLiteral("wayland-1") << QString() << xcbFails
+            << QStringList{"wayland-1", "qt6-wayland"} << QStringList{"xvfb-run"};
         QTest::newRow("Wayland without any platform plugin")
             << QString() << QStringLiteral("wayland-1") << QString() << QStringList{noPluginAtAll}
             << QStringList{"wayland-1", "qt6-wayland"} << QStringList{"xvfb-run"};
         QTest::newRow("Wayland with its plugin, X tried instead with no X display")
-            << QString() << QStringLiteral("wayland-1") << QString() << QStringList{xcbNoConnection, xcbNotLoaded, noPlatformWithWayland}
+            << QString() << QStringLiteral("wayland-1") << QString()
+            << QStringList{xcbNoConnection, xcbNotLoaded, noPlatformWithWayland}
             << QStringList{"WAYLAND_DISPLAY=wayland-1"} << QStringList{"qt6-wayland"};
         QTest::newRow("Wayland without its plugin, then an X display no server answers")
-            << QStringLiteral(":4000") << QStringLiteral("wayland-1") << QString() << QStringList{waylandNotFound, xcbNoConnection, xcbNotLoaded, noPlatform}
+            << QStringLiteral(":4000") << QStringLiteral("wayland-1") << QString()
+            << QStringList{waylandNotFound, xcbNoConnection, xcbNotLoaded, noPlatform}
             << QStringList{"DISPLAY=:4000"} << QStringList{"qt6-wayland"};
         QTest::newRow("a Wayland display no compositor answers")
-            << QString() << QStringLiteral("wayland-9") << QString() << QStringList{waylandNoConnection, waylandNotLoaded, noPlatformWithWayland}
+            << QString() << QStringLiteral("wayland-9") << QString()
+            << QStringList{waylandNoConnection, waylandNotLoaded, noPlatformWithWayland}
             << QStringList{"WAYLAND_DISPLAY=wayland-9"} << QStringList{"qt6-wayland"};
         QTest::newRow("any other fatal message")
-            << QStringLiteral(":0") << QString() << QString() << QStringList{QStringLiteral("QWidget: Must construct a QApplication before a QWidget")}
+            << QStringLiteral(":0") << QString() << QString()
+            << QStringList{QStringLiteral("QWidget: Must construct a QApplication before a QWidget")}
             << QStringList{"could not start"} << QStringList{"display", "DISPLAY", "qt6-wayland"};
         QTest::newRow("a platform Qt does not have")
             << QStringLiteral(":0") << QString() << QStringLiteral("nosuch") << QStringList{unknownNotFound, noPlatform}
@@ -227,7 +231,8 @@ private slots:
         const QString summary = err.left(endOfSummary);
         QVERIFY2(summary.startsWith(QStringLiteral("tapspire-blitz: ")) && summary.contains(cause), qPrintable(err));
         // The warnings held before the fatal message, then the fatal message, as Qt prints them.
-        QCOMPARE(err.mid(endOfSummary + 1), QString::fromLatin1(childWarning) + QLatin1Char('\n') + printed + QLatin1Char('\n'));
+        QCOMPARE(err.mid(endOfSummary + 1),
+                 QString::fromLatin1(childWarning) + QLatin1Char('\n') + printed + QLatin1Char('\n'));
     }
 
 private:
