@@ -30,6 +30,25 @@ QStringList availablePlugins(const QStringList& messages)
     return {};
 }
 
+// The platform the environment asked for that Qt has no plugin for, if any.
+QString unknownPlatform(const QStringList& messages, const QString& asked)
+{
+    const QString intro = QStringLiteral("Could not find the Qt platform plugin \"");
+    for (const QString& message : messages) {
+        const qsizetype at = message.indexOf(intro);
+        if (at < 0)
+            continue;
+        const qsizetype start = at + intro.size();
+        const QString plugin = message.mid(start, message.indexOf(QLatin1Char('"'), start) - start);
+        // QT_QPA_PLATFORM may list several, each with its own arguments ("xcb:display=:1;wayland").
+        for (const QString& each : asked.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (each.section(QLatin1Char(':'), 0, 0) == plugin)
+                return plugin;
+        }
+    }
+    return {};
+}
+
 bool pluginMissing(const QStringList& messages, const QString& plugin)
 {
     if (qtSaid(messages, QStringLiteral("Could not find the Qt platform plugin \"%1\"").arg(plugin)))
@@ -62,11 +81,26 @@ QString StartupExplanation::summary(const Displays& displays, const QStringList&
     }
     if (!aboutPlatform)
         return name + QStringLiteral("the game could not start; Qt's message follows");
+    if (const QString unknown = unknownPlatform(qtMessages, displays.platform); !unknown.isEmpty()) {
+        const QStringList available = availablePlugins(qtMessages);
+        const QString others = available.isEmpty()
+            ? QString()
+            : QStringLiteral(", or name one it has (%1)").arg(available.join(QStringLiteral(", ")));
+        return name
+            + QStringLiteral("QT_QPA_PLATFORM=%1 asks for the platform \"%2\", which this Qt does not have; "
+                             "unset QT_QPA_PLATFORM to let Qt choose%3")
+                  .arg(displays.platform, unknown, others);
+    }
     if (displays.x11.isEmpty() && displays.wayland.isEmpty())
         return name + QStringLiteral("no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY names one") + remedy;
     return name
         + QStringLiteral("cannot open the display (DISPLAY=%1, WAYLAND_DISPLAY=%2)").arg(shown(displays.x11), shown(displays.wayland))
         + remedy;
+}
+
+QString StartupExplanation::withoutBlanketAdvice(QString qtMessage)
+{
+    return qtMessage.remove(QStringLiteral(" Reinstalling the application may fix this problem."));
 }
 
 } // namespace tapspire

@@ -31,18 +31,31 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         heldMessages().push_back({type, QString::fromUtf8(context.category ? context.category : ""), text});
         return;
     }
-    // One line in the player's words, then Qt's own fatal message; the warnings that led up to it
-    // only name the same failure again, so they stay held.
+    // One line in the player's words, then what Qt said, as Qt would have printed it: its warnings
+    // name the cause (the display it could not connect to, the plugin it could not find), its
+    // fatal message the plugins it has.
     QStringList said;
     for (const HeldMessage& held : heldMessages())
         said.append(held.text);
     said.append(text);
-    const StartupExplanation::Displays displays{qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY")};
-    const QByteArray summary = StartupExplanation::summary(displays, said).toLocal8Bit();
-    QByteArray qtMessage = qFormatLogMessage(type, context, text).toLocal8Bit();
-    while (qtMessage.endsWith('\n'))
-        qtMessage.chop(1);
-    std::fprintf(stderr, "%s\n%s\n", summary.constData(), qtMessage.constData());
+    const StartupExplanation::Displays displays{qEnvironmentVariable("DISPLAY"),
+                                                qEnvironmentVariable("WAYLAND_DISPLAY"),
+                                                qEnvironmentVariable("QT_QPA_PLATFORM")};
+    QByteArray out = StartupExplanation::summary(displays, said).toLocal8Bit() + '\n';
+    const auto append = [&out](QtMsgType heldType, const QMessageLogContext& heldContext, const QString& heldText) {
+        QByteArray line = qFormatLogMessage(heldType, heldContext, heldText).toLocal8Bit();
+        while (line.endsWith('\n'))
+            line.chop(1);
+        out += line + '\n';
+    };
+    for (const HeldMessage& held : heldMessages()) {
+        const QByteArray category = held.category.toUtf8();
+        const QMessageLogContext heldContext(nullptr, 0, nullptr,
+                                             category.isEmpty() ? "default" : category.constData());
+        append(held.type, heldContext, held.text);
+    }
+    append(type, context, StartupExplanation::withoutBlanketAdvice(text));
+    std::fprintf(stderr, "%s", out.constData());
     std::fflush(stderr);
     std::_Exit(1);
 }

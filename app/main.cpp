@@ -9,8 +9,10 @@
 
 int main(int argc, char* argv[])
 {
-    tapspire::FontWarmUp fonts;
+    // The platform is chosen by writing the environment, which is safe only while no other thread
+    // can read it: before the font thread, and before Qt starts its own.
     tapspire::Desktop::choosePlatform();
+    tapspire::FontWarmUp fonts;
     tapspire::StartupGuard guard;
     QApplication app(argc, argv);
     guard.release();
@@ -25,6 +27,7 @@ int main(int argc, char* argv[])
     tapspire::Form1 form(ticks);
     form.showCentered();
     // The font thread touches Qt's font database, so it ends while the application object lives.
+    // Nothing of the window's placement is still pending on the server while this waits.
     fonts.finish();
     return QApplication::exec();
 }

@@ -64,7 +64,8 @@ public:
     static std::optional<Quirk> xwaylandReason(const Launch& launch);
 
     // Picks Qt's platform before the application object exists, where the player has not chosen
-    // one. Call it first thing in main().
+    // one. It writes the environment, so call it first thing in main(), before any other thread
+    // starts.
     static void choosePlatform();
 
     // The desktop as it is now; on X11 the window manager can start or change while the game runs.

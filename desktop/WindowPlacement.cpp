@@ -37,6 +37,12 @@ void WindowPlacement::centreOver(QWidget& window, const QWidget& owner)
     centreFrameAt(window, exactCentre(owner.frameGeometry()));
 }
 
+void WindowPlacement::shown(QWidget& window)
+{
+    if (const auto x11 = X11Desktop::current())
+        x11->finishCentring(window);
+}
+
 void WindowPlacement::centreFrameAt(QWidget& window, const QPointF& centre)
 {
     const Desktop desktop = Desktop::current();

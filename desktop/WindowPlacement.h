@@ -15,6 +15,10 @@ public:
     // Centres a window that is about to be shown over an owner window on screen.
     static void centreOver(QWidget& window, const QWidget& owner);
 
+    // Completes the placement of a window centred by one of the above, right after its show():
+    // where the server is held for the map, it is released here, before anything can wait.
+    static void shown(QWidget& window);
+
 private:
     static void centreFrameAt(QWidget& window, const QPointF& centre);
 };

@@ -4,10 +4,10 @@
 
 #include <QGuiApplication>
 #include <QMetaObject>
-#include <QThread>
 #include <QWidget>
 #include <QWindow>
 
+#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -39,8 +39,8 @@ constexpr std::uint8_t kItemBits = 32;
 constexpr std::uint32_t kMaxItems = 64;
 constexpr std::uint32_t kMaxSupported = 4096;
 constexpr int kFrameEdges = 4;
-// Polling for the manager's answer costs a round trip each time; it answers within a few.
-constexpr std::chrono::milliseconds kPollStep{2};
+// Set in the type of an event that a client sent rather than the server.
+constexpr std::uint8_t kSentEventBit = 0x80;
 
 // WM_NORMAL_HINTS: 18 32-bit fields, the flags first and the window gravity last.
 constexpr std::uint32_t kSizeHintsFields = 18;
@@ -190,6 +190,19 @@ std::optional<QMargins> X11Desktop::frameExtents(QWidget& window, std::chrono::m
     if (!managerSupports(request))
         return std::nullopt;
 
+    // The manager answers by setting the window's _NET_FRAME_EXTENTS, which the server reports as
+    // a property change. Qt's event thread takes every event of the application's connection, so
+    // the report is asked for on a connection of its own, in force before the request goes out.
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> watch(xcb_connect(nullptr, nullptr),
+                                                                              &xcb_disconnect);
+    if (xcb_connection_has_error(watch.get()) != 0) {
+        qCDebug(lcDesktop, "placement: cannot watch for the frame size; placed without it");
+        return std::nullopt;
+    }
+    const std::uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(watch.get(), id, XCB_CW_EVENT_MASK, &propertyChanges);
+    std::free(xcb_get_input_focus_reply(watch.get(), xcb_get_input_focus(watch.get()), nullptr));
+
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = kItemBits;
@@ -201,12 +214,29 @@ std::optional<QMargins> X11Desktop::frameExtents(QWidget& window, std::chrono::m
     xcb_flush(connection_);
 
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (auto answered = read())
-            return answered;
-        QThread::msleep(static_cast<unsigned long>(kPollStep.count()));
+    for (;;) {
+        bool extentsChanged = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(watch.get())) {
+            if ((event->response_type & ~kSentEventBit) == XCB_PROPERTY_NOTIFY) {
+                const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+                extentsChanged = extentsChanged || (change->window == id && change->atom == extents);
+            }
+            std::free(event);
+        }
+        if (extentsChanged) {
+            if (auto answered = read())
+                return answered;
+        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || xcb_connection_has_error(watch.get()) != 0)
+            break;
+        pollfd ready{xcb_get_file_descriptor(watch.get()), POLLIN, 0};
+        ::poll(&ready, 1, static_cast<int>(left.count()));
     }
-    qCDebug(lcDesktop, "placement: no frame size within %lld ms", static_cast<long long>(wait.count()));
+    if (auto late = read())
+        return late;
+    qCDebug(lcDesktop, "placement: the window manager gave no frame size within %lld ms; the window is centred "
+            "without its frame", static_cast<long long>(wait.count()));
     return std::nullopt;
 }
 
@@ -275,19 +305,41 @@ void X11Desktop::setState(QWidget& window, const char* state, bool on) const
     xcb_flush(connection_);
 }
 
+namespace {
+
+// The window the server is held for, if any.
+std::optional<xcb_window_t>& heldFor()
+{
+    static std::optional<xcb_window_t> window;
+    return window;
+}
+
+} // namespace
+
 void X11Desktop::centreFrameWhenMapped(QWidget& window) const
 {
     const auto id = static_cast<xcb_window_t>(window.winId());
+    if (heldFor())
+        rewriteGravityAndRelease(*heldFor());
     xcb_grab_server(connection_);
     xcb_flush(connection_);
-    // Runs as soon as control is back in an event loop, which is after the window was mapped.
+    heldFor() = id;
+    // A show() left without finishCentring() is finished once control is back in an event loop.
     const X11Desktop desktop = *this;
     QMetaObject::invokeMethod(
-        qGuiApp, [desktop, id] { desktop.rewriteGravityAndRelease(id); }, Qt::QueuedConnection);
+        qGuiApp, [desktop, id] { if (heldFor() == id) desktop.rewriteGravityAndRelease(id); }, Qt::QueuedConnection);
+}
+
+void X11Desktop::finishCentring(QWidget& window) const
+{
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    if (heldFor() == id)
+        rewriteGravityAndRelease(id);
 }
 
 void X11Desktop::rewriteGravityAndRelease(std::uint32_t window) const
 {
+    heldFor().reset();
     const xcb_atom_t hintsAtom = XCB_ATOM_WM_NORMAL_HINTS;
     std::vector<std::uint32_t> hints = cardinals(window, hintsAtom, XCB_ATOM_WM_SIZE_HINTS);
     if (hints.size() >= kSizeHintsFields) {

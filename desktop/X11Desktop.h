@@ -50,9 +50,12 @@ public:
 
     // Has the window manager centre the frame of `window`, which is about to be shown, on the
     // centre of the window's own geometry. Qt writes the size hints, with a gravity of its own, in
-    // the same call that maps the window; the server is held from here until that call is over
-    // and the gravity rewritten, so the manager reads the hints only once they are right.
+    // the same call that maps the window; the server is held from here until finishCentring(),
+    // called right after that show(), has rewritten the gravity, so the manager reads the hints
+    // only once they are right. Should the call be missed, the event loop finishes it.
     void centreFrameWhenMapped(QWidget& window) const;
+    // Rewrites the gravity and releases the server, if `window` is being centred.
+    void finishCentring(QWidget& window) const;
 
     // Whether a native event tells that a window manager started, stopped or was replaced.
     bool isWindowManagerChange(const void* event) const;

@@ -5,10 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh package >&2
-# Debian keeps games in /usr/games.
+# The project itself puts the programs in games/, as Debian keeps them. Given here without a type,
+# the folder would meet the project's PATH cache entry and become a path inside the source tree.
 cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBUILD_TESTING=OFF -DTAPSPIRE_BUILD_BENCHMARKS=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games >&2
+  -DBUILD_TESTING=OFF -DTAPSPIRE_BUILD_BENCHMARKS=OFF -DCMAKE_INSTALL_PREFIX=/usr >&2
 cmake --build build-package -j "$(nproc)" >&2
 rm -f build-package/*.deb
 (cd build-package && cpack -G DEB) >&2

@@ -37,8 +37,8 @@ test_packages=(
   orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng speech-dispatcher-audio-plugins libao4
   # Qt's platform hooks, for the in-process screen-reader test that switches accessibility on offscreen
   qt6-base-private-dev
-  # desktop integration and packaging checks
-  desktop-file-utils appstream lintian
+  # desktop integration and packaging checks (the package is made from a fresh clone)
+  desktop-file-utils appstream lintian git
   # fuzzing, memory checks, benchmarks
   clang libclang-rt-14-dev valgrind binutils
   libx11-dev libxtst-dev xterm time

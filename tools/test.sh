@@ -3,7 +3,7 @@
 #   1. the game logic under AddressSanitizer and UndefinedBehaviorSanitizer,
 #   2. the game logic and the score-code reader under libFuzzer for a bounded time,
 #   3. the release build: logic, window, end-to-end and package tests (the Debian package is made
-#      from this build's programs),
+#      by tools/package.sh in a fresh clone of the repository, as the README tells a packager),
 #   4. that the play build, and a plain configure, need no test tool.
 # Each build compiles only what its stage runs; independent tests run side by side.
 set -euo pipefail

@@ -4,7 +4,9 @@
 #include "reachable_scores.h"
 #include "score_code.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +16,9 @@ namespace {
 constexpr int kAllValid = 0;
 constexpr int kSomeInvalid = 1;
 constexpr int kUsageError = 2;
+// An answer that could not be written is no answer: a script reading it must not take the
+// status of the codes for it.
+constexpr int kCannotWrite = 2;
 
 constexpr std::string_view kUsage =
     "usage: tapspire-verify CODE...\n"
@@ -59,6 +64,16 @@ std::string reason(const tapspire::CodeReading& reading)
     return {};
 }
 
+// The status to leave with once everything is printed.
+int answered(int status)
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "tapspire-verify: cannot write the answer: %s\n", std::strerror(errno));
+        return kCannotWrite;
+    }
+    return status;
+}
+
 int usageError(const std::string& problem)
 {
     std::fprintf(stderr, "tapspire-verify: %s\nTry 'tapspire-verify --help' for more information.\n",
@@ -80,7 +95,7 @@ int main(int argc, char* argv[])
             optionsEnded = true;
         } else if (arg == "--help") {
             std::fputs(kUsage.data(), stdout);
-            return kAllValid;
+            return answered(kAllValid);
         } else {
             return usageError("unknown option '" + printable(arg) + "'");
         }
@@ -98,5 +113,5 @@ int main(int argc, char* argv[])
             status = kSomeInvalid;
         }
     }
-    return std::fflush(stdout) == 0 ? status : kSomeInvalid;
+    return answered(status);
 }

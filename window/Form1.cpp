@@ -212,6 +212,7 @@ void Form1::showCentered()
     keepOnlyTheCloseBox(*this);
     WindowPlacement::centreOnScreen(*this);
     show();
+    WindowPlacement::shown(*this);
     activateWindow();
 }
 

@@ -17,8 +17,9 @@ namespace tapspire {
 namespace {
 
 // Each dismissing key that reaches the message, and what became of it; off unless asked for
-// with QT_LOGGING_RULES="tapspire.keys.debug=true".
-Q_LOGGING_CATEGORY(lcKeys, "tapspire.keys")
+// with QT_LOGGING_RULES="tapspire.keys.debug=true". Without a threshold Qt would print every
+// debug line of the category.
+Q_LOGGING_CATEGORY(lcKeys, "tapspire.keys", QtInfoMsg)
 
 bool dismisses(int key)
 {
@@ -57,6 +58,13 @@ ResultMessage::~ResultMessage()
 {
     if (filtering_)
         qApp->removeEventFilter(this);
+}
+
+void ResultMessage::setVisible(bool visible)
+{
+    QMessageBox::setVisible(visible);
+    if (visible)
+        WindowPlacement::shown(*this);
 }
 
 void ResultMessage::showEvent(QShowEvent* event)

@@ -38,6 +38,8 @@ public:
     ResultMessage& operator=(const ResultMessage&) = delete;
 
     void done(int result) override;
+    // Shown, the message completes its placement at once (exec() shows it through here).
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -78,6 +78,7 @@ class WaylandChecks(SessionChecks):
         score = int(common.RESULT_TEXT.fullmatch(text_label.name).group(1))
         app.dismiss_result(score)
         self.assertEqual(app.play_again_then_quit(), 0, app.stderr())
+        app.assert_quiet()
 
 
 class GnomeWayland(WaylandChecks, ResultMessageChecks, unittest.TestCase):

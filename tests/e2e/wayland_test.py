@@ -19,9 +19,10 @@ class NativeWayland(runner.SessionTestCase):
         cls.session = wayland.WaylandSession()
 
     def setUp(self):
-        self.app = self.session.launch()
+        self.app = self.session.launch(**guard.launch_env_for(self))
         self.addCleanup(self.app.stop)
 
+    @guard.reads_key_log
     def test_menu_typing_flash_result_and_exit_from_the_menu(self):
         app = self.app
         app.wait_idle(0)
@@ -63,6 +64,14 @@ class NativeWayland(runner.SessionTestCase):
         score = int(common.RESULT_TEXT.fullmatch(text_label.name).group(1))
         app.dismiss_result(score)
         self.assertEqual(app.play_again_then_quit(), 0, app.stderr())
+
+    def test_a_whole_game_then_exit_prints_nothing(self):
+        app = self.app
+        app.start_game()
+        app.finish_with_misses()
+        app.dismiss_result(0)
+        self.assertEqual(app.play_again_then_quit(), 0, app.stderr())
+        app.assert_quiet()
 
     def test_compositor_close_and_sigterm_end_the_program_with_status_0(self):
         app = self.app

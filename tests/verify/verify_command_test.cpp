@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +33,8 @@ std::string slurp(const std::string& path)
     return text.str();
 }
 
-Outcome runVerify(const std::vector<std::string>& args)
+// `stdoutPath` names where standard output goes instead of a file the test reads back.
+Outcome runVerify(const std::vector<std::string>& args, const char* stdoutPath = nullptr)
 {
     char outPath[] = "/tmp/verify-out-XXXXXX";
     char errPath[] = "/tmp/verify-err-XXXXXX";
@@ -50,7 +52,10 @@ Outcome runVerify(const std::vector<std::string>& args)
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    if (stdoutPath != nullptr)
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath, O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
     pid_t pid = 0;
     Outcome outcome;
@@ -181,3 +186,18 @@ INSTANTIATE_TEST_SUITE_P(
                     UsageError{{"-\x7f~"}, "tapspire-verify: unknown option '-\\x7f~'"}));
 
 } // namespace
+
+// Standard output on a full disk: whatever the codes, the answer did not reach its reader.
+TEST(VerifyCommand, AnswerThatCannotBeWrittenExits2WithTheReason)
+{
+    const std::vector<std::string> manyValid(2000, "TB-186-200-18416");
+    for (const auto& args : {std::vector<std::string>{"TB-186-360-18529"}, std::vector<std::string>{"--help"},
+                             std::vector<std::string>{"TB-186-360-18529", "TB-186-360-18528"}, manyValid}) {
+        SCOPED_TRACE(args.front() + " and " + std::to_string(args.size() - 1) + " more");
+        const Outcome run = runVerify(args, "/dev/full");
+
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("tapspire-verify: cannot write the answer: No space left on device\n"), std::string::npos)
+            << run.err;
+    }
+}

@@ -52,6 +52,16 @@ void DeferredIconStyleTest::aMenuBarOutOfRoomShowsTheStylesOverflowIcon()
     const QImage expected = pixelsOf(own->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
     QVERIFY(!expected.isNull());
     QCOMPARE(pixelsOf(overflow->icon()), expected);
+
+    // What the player sees: the button as drawn, beside the same button drawn with the style's
+    // own icon and with none.
+    const QImage drawn = overflow->grab().toImage();
+    overflow->setIcon(own->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
+    const QImage drawnWithOwnIcon = overflow->grab().toImage();
+    overflow->setIcon(QIcon());
+    const QImage drawnWithNoIcon = overflow->grab().toImage();
+    QVERIFY2(drawnWithOwnIcon != drawnWithNoIcon, "the icon cannot be told apart on the button");
+    QCOMPARE(drawn, drawnWithOwnIcon);
 }
 
 void DeferredIconStyleTest::otherIconsAreTheStylesOwn_data()

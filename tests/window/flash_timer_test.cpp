@@ -1,5 +1,6 @@
 // How long the feedback flash stays up, on a tick source and a display server that move only
-// when the test moves them: the time counts from when the server has drawn the flash.
+// when the test moves them: the time counts from when the server has drawn the flash. And, on a
+// tick source that runs with the real clock, that the flash is never short by the real clock.
 
 #include "FakeFrameDrawnWait.h"
 #include "FakeTicks.h"
@@ -13,8 +14,11 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <thread>
+#include <vector>
 
 using tapspire::FlashTimer;
 using tapspire::testing::FakeFrameDrawnWait;
@@ -91,6 +95,33 @@ struct Rig {
     }
 };
 
+// Runs with the real clock in whole milliseconds, as the program's own tick source does. Told
+// to, it shifts its phase so that the next reading is 999 us into its millisecond: that reading
+// drops almost a whole millisecond, the most a real one can, and the next tick comes at once.
+class LateTurningTicks final : public tapspire::TickSource {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    std::int32_t GetTickCount() const override
+    {
+        const auto now = Clock::now();
+        const auto reading = std::chrono::floor<std::chrono::milliseconds>(now - origin_);
+        if (alignNext) {
+            alignNext = false;
+            alignedAt = now;
+            // The same reading, but only a microsecond before the next.
+            origin_ = now - reading - std::chrono::microseconds(999);
+        }
+        return static_cast<std::int32_t>(reading.count());
+    }
+
+    mutable bool alignNext = false;
+    mutable Clock::time_point alignedAt;
+
+private:
+    mutable Clock::time_point origin_ = Clock::now();
+};
+
 enum class DisabledWhen { BeforeThePaint, AfterThePaintBeforeItIsDrawn, AfterItIsDrawn, AfterItFiredOnce };
 
 } // namespace
@@ -110,6 +141,7 @@ private slots:
     void disablingStopsIt();
     void wakesShortlyBeforeTheEndAndThenSleepsOutTheRest_data();
     void wakesShortlyBeforeTheEndAndThenSleepsOutTheRest();
+    void flashIsNeverShortByTheRealClock();
 };
 
 void FlashTimerTest::flashEndsTwelveHundredMsAfterTheServerDrewIt_data()
@@ -290,6 +322,49 @@ void FlashTimerTest::wakesShortlyBeforeTheEndAndThenSleepsOutTheRest()
     QVERIFY(rig.timer.isSingleShot());
     QCOMPARE(rig.timer.timerType(), Qt::PreciseTimer);
     QCOMPARE(rig.timer.interval(), sleepMs);
+}
+
+void FlashTimerTest::flashIsNeverShortByTheRealClock()
+{
+    using namespace std::chrono_literals;
+    constexpr int kFlashes = 3;
+    LateTurningTicks ticks;
+    FakeFrameDrawnWait drawn;
+    PaintWatch paintWatch;
+    QWidget window;
+    QLabel* flash = makeFlash(window, paintWatch);
+    QTimer timer;
+    std::vector<LateTurningTicks::Clock::duration> lengths;
+    // Each flash's time starts with the reading taken once the server has drawn it, or, left
+    // enabled, once the last one went off.
+    drawn.whileDrawing = [&ticks] { ticks.alignNext = true; };
+    FlashTimer flashTimer{timer, *flash, ticks, drawn, [&] {
+                              lengths.push_back(LateTurningTicks::Clock::now() - ticks.alignedAt);
+                              ticks.alignNext = true;
+                          }};
+    window.resize(200, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    flash->setText(QStringLiteral("Miss!"));
+    flash->show();
+    flashTimer.setEnabled(true);
+
+    // Each flash is woken, besides by its own timer, half a millisecond before its time is up by
+    // the real clock, when the tick source already says it is: the moment a flash timed by the
+    // tick source alone would end early. Its own timer waits meanwhile, as the thread sleeps.
+    LateTurningTicks::Clock::time_point started{};
+    for (std::size_t flashes = 0; flashes < kFlashes; ++flashes) {
+        QTRY_VERIFY(!ticks.alignNext && ticks.alignedAt != started);
+        started = ticks.alignedAt;
+        std::this_thread::sleep_until(started + 1199500us);
+        flashTimer.wake();
+        QTRY_VERIFY_WITH_TIMEOUT(lengths.size() > flashes, 5000);
+    }
+    for (const auto length : lengths) {
+        const auto us = std::chrono::duration_cast<std::chrono::microseconds>(length).count();
+        QVERIFY2(length >= 1200ms, qPrintable(QStringLiteral("a flash lasted %1 us by the real clock").arg(us)));
+    }
 }
 
 QTEST_MAIN(FlashTimerTest)

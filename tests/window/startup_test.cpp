@@ -34,6 +34,7 @@ const QString noPlatform = QStringLiteral(
 const QString noPlatformWithWayland = QStringLiteral(
     "This application failed to start because no Qt platform plugin could be initialized. Reinstalling the "
     "application may fix this problem.\n\nAvailable platform plugins are: offscreen, wayland, xcb.");
+const QString unknownNotFound = QStringLiteral("Could not find the Qt platform plugin \"nosuch\" in \"\"");
 const QString noPluginAtAll = QStringLiteral(
     "This application failed to start because no Qt platform plugin could be initialized. Reinstalling the "
     "application may fix this problem.\n\n");
@@ -123,53 +124,62 @@ private slots:
     {
         QTest::addColumn<QString>("x11");
         QTest::addColumn<QString>("wayland");
+        QTest::addColumn<QString>("platform");
         QTest::addColumn<QStringList>("qtSaid");
         QTest::addColumn<QStringList>("mustSay");
         QTest::addColumn<QStringList>("mustNotSay");
 
         const QStringList xcbFails{xcbNoConnection, xcbNotLoaded, noPlatform};
         QTest::newRow("no display at all")
-            << QString() << QString() << xcbFails << QStringList{"DISPLAY", "WAYLAND_DISPLAY", "xvfb-run"}
+            << QString() << QString() << QString() << xcbFails << QStringList{"DISPLAY", "WAYLAND_DISPLAY", "xvfb-run"}
             << QStringList{"qt6-wayland"};
         QTest::newRow("an X display no server answers")
-            << QStringLiteral(":4000") << QString() << xcbFails << QStringList{"DISPLAY=:4000", "xvfb-run"}
+            << QStringLiteral(":4000") << QString() << QString() << xcbFails << QStringList{"DISPLAY=:4000", "xvfb-run"}
             << QStringList{"qt6-wayland"};
         QTest::newRow("Wayland without its plugin and no X display")
-            << QString() << QStringLiteral("wayland-1") << QStringList{waylandNotFound, noPlatform}
+            << QString() << QStringLiteral("wayland-1") << QString() << QStringList{waylandNotFound, noPlatform}
             << QStringList{"wayland-1", "qt6-wayland", "DISPLAY"} << QStringList{"xvfb-run"};
         QTest::newRow("Wayland without its plugin, X tried instead with no X display")
-            << QString() << QStringLiteral("wayland-1") << xcbFails << QStringList{"wayland-1", "qt6-wayland"}
-            << QStringList{"xvfb-run"};
+            << QString() << QStringLiteral("wayland-1") << QString() << xcbFails
+            << QStringList{"wayland-1", "qt6-wayland"} << QStringList{"xvfb-run"};
         QTest::newRow("Wayland without any platform plugin")
-            << QString() << QStringLiteral("wayland-1") << QStringList{noPluginAtAll}
+            << QString() << QStringLiteral("wayland-1") << QString() << QStringList{noPluginAtAll}
             << QStringList{"wayland-1", "qt6-wayland"} << QStringList{"xvfb-run"};
         QTest::newRow("Wayland with its plugin, X tried instead with no X display")
-            << QString() << QStringLiteral("wayland-1")
+            << QString() << QStringLiteral("wayland-1") << QString()
             << QStringList{xcbNoConnection, xcbNotLoaded, noPlatformWithWayland}
             << QStringList{"WAYLAND_DISPLAY=wayland-1"} << QStringList{"qt6-wayland"};
         QTest::newRow("Wayland without its plugin, then an X display no server answers")
-            << QStringLiteral(":4000") << QStringLiteral("wayland-1")
+            << QStringLiteral(":4000") << QStringLiteral("wayland-1") << QString()
             << QStringList{waylandNotFound, xcbNoConnection, xcbNotLoaded, noPlatform}
             << QStringList{"DISPLAY=:4000"} << QStringList{"qt6-wayland"};
         QTest::newRow("a Wayland display no compositor answers")
-            << QString() << QStringLiteral("wayland-9")
+            << QString() << QStringLiteral("wayland-9") << QString()
             << QStringList{waylandNoConnection, waylandNotLoaded, noPlatformWithWayland}
             << QStringList{"WAYLAND_DISPLAY=wayland-9"} << QStringList{"qt6-wayland"};
         QTest::newRow("any other fatal message")
-            << QStringLiteral(":0") << QString()
+            << QStringLiteral(":0") << QString() << QString()
             << QStringList{QStringLiteral("QWidget: Must construct a QApplication before a QWidget")}
             << QStringList{"could not start"} << QStringList{"display", "DISPLAY", "qt6-wayland"};
+        QTest::newRow("a platform Qt does not have")
+            << QStringLiteral(":0") << QString() << QStringLiteral("nosuch") << QStringList{unknownNotFound, noPlatform}
+            << QStringList{"QT_QPA_PLATFORM=nosuch", "offscreen, wayland-egl, xcb"}
+            << QStringList{"DISPLAY=", "xvfb-run", "qt6-wayland"};
+        QTest::newRow("a platform Qt does not have, among others")
+            << QString() << QString() << QStringLiteral("nosuch:arg=1;xcb") << QStringList{unknownNotFound, noPlatform}
+            << QStringList{"QT_QPA_PLATFORM=nosuch:arg=1;xcb", "\"nosuch\""} << QStringList{"qt6-wayland"};
     }
 
     void failedStartIsOneLineNamingTheCause()
     {
         QFETCH(QString, x11);
         QFETCH(QString, wayland);
+        QFETCH(QString, platform);
         QFETCH(QStringList, qtSaid);
         QFETCH(QStringList, mustSay);
         QFETCH(QStringList, mustNotSay);
 
-        const QString line = tapspire::StartupExplanation::summary({x11, wayland}, qtSaid);
+        const QString line = tapspire::StartupExplanation::summary({x11, wayland, platform}, qtSaid);
 
         QVERIFY2(line.startsWith(QStringLiteral("tapspire-blitz: ")), qPrintable(line));
         QVERIFY2(!line.contains(QLatin1Char('\n')), qPrintable(line));
@@ -184,10 +194,15 @@ private slots:
         QTest::addColumn<QString>("fatal");
         QTest::addColumn<QString>("display");
         QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("printed");
 
-        QTest::newRow("no platform, no display") << noPlatform << QString() << QStringLiteral("WAYLAND_DISPLAY");
-        QTest::newRow("something else") << QStringLiteral("QWidget: Must construct a QApplication before a QWidget")
-                                        << QStringLiteral(":0") << QStringLiteral("could not start");
+        const QString noPlatformWithoutAdvice = QStringLiteral(
+            "This application failed to start because no Qt platform plugin could be initialized.\n\n"
+            "Available platform plugins are: offscreen, wayland-egl, xcb.");
+        QTest::newRow("no platform, no display")
+            << noPlatform << QString() << QStringLiteral("WAYLAND_DISPLAY") << noPlatformWithoutAdvice;
+        const QString other = QStringLiteral("QWidget: Must construct a QApplication before a QWidget");
+        QTest::newRow("something else") << other << QStringLiteral(":0") << QStringLiteral("could not start") << other;
     }
 
     void fatalMessageExitsWith1AfterTheSummaryWithQtsOwnText()
@@ -195,6 +210,7 @@ private slots:
         QFETCH(QString, fatal);
         QFETCH(QString, display);
         QFETCH(QString, cause);
+        QFETCH(QString, printed);
 
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -214,7 +230,9 @@ private slots:
         QVERIFY2(endOfSummary > 0, qPrintable(err));
         const QString summary = err.left(endOfSummary);
         QVERIFY2(summary.startsWith(QStringLiteral("tapspire-blitz: ")) && summary.contains(cause), qPrintable(err));
-        QCOMPARE(err.mid(endOfSummary + 1), fatal + QLatin1Char('\n'));
+        // The warnings held before the fatal message, then the fatal message, as Qt prints them.
+        QCOMPARE(err.mid(endOfSummary + 1),
+                 QString::fromLatin1(childWarning) + QLatin1Char('\n') + printed + QLatin1Char('\n'));
     }
 
 private:

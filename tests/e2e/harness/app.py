@@ -81,6 +81,15 @@ class App:
         with open(self.stderr_path, encoding="utf-8", errors="replace") as f:
             return f.read()
 
+    def assert_quiet(self):
+        """A game started with no logging rules, as a player starts it, prints nothing."""
+        if "QT_LOGGING_RULES" in (getattr(self, "env", None) or {}):
+            raise AssertionError("the game was launched with logging rules; a player's has none")
+        said = self.stderr()
+        if said:
+            lines = said.splitlines()
+            raise AssertionError(f"tapspire-blitz printed {len(lines)} lines on stderr:\n" + "\n".join(lines[:20]))
+
     def check_running(self):
         if self.proc.poll() is not None:
             raise AssertionError(f"tapspire-blitz ended with status {self.proc.returncode}; "

@@ -18,6 +18,20 @@ WAIT_OUT = GUARD_MS / 1000 + 0.1
 ROUNDS = 3
 
 LOG_RULES = "tapspire.keys.debug=true"
+# What a test that reads the key log launches the game with.
+KEY_LOG = {"QT_LOGGING_RULES": LOG_RULES}
+
+
+def reads_key_log(test):
+    """Marks a test method whose game must be launched with the key log (KEY_LOG)."""
+    test.reads_key_log = True
+    return test
+
+
+def launch_env_for(test_case):
+    """The extra environment the running test's game is launched with."""
+    method = getattr(test_case, test_case._testMethodName, None)  # pylint: disable=protected-access
+    return dict(KEY_LOG) if getattr(method, "reads_key_log", False) else {}
 _KEY_LINE = re.compile(r"^(?:tapspire\.keys: )?result message: (\S+) (press|release)( repeat)? (\d+) ms after it showed: "
                        r"(ignored|passed on)$", re.M)
 
@@ -45,6 +59,8 @@ class KeyLog:
     """The keys that reached a result message from now on."""
 
     def __init__(self, app):
+        if LOG_RULES not in (getattr(app, "env", None) or {}).get("QT_LOGGING_RULES", ""):
+            raise AssertionError("the key log is off: launch the game with guard.KEY_LOG")
         self.app = app
         self.start = len(app.stderr())
 

@@ -41,7 +41,7 @@ class WindowManagerChecks:
         cls.session.close()
 
     def setUp(self):
-        self.app = self.session.launch()
+        self.app = self.session.launch(**guard.launch_env_for(self))
         self.addCleanup(self.app.stop)
 
     def play_to_last_prompt(self, app=None):
@@ -192,6 +192,7 @@ class WindowManagerChecks:
 
     # --- 2. the result message ---------------------------------------------------------------
 
+    @guard.reads_key_log
     def test_double_or_held_enter_on_the_last_word_leaves_the_result_open(self):
         app = self.app
 
@@ -222,6 +223,15 @@ class WindowManagerChecks:
             guard.check_keys_ignored(app, send, "a held Enter")
         guard.in_rounds(app, held_enter)
         app.dismiss_result(0)
+
+    def test_a_whole_game_then_exit_prints_nothing(self):
+        app = self.app
+        self.play_to_last_prompt()
+        app.key("Return")
+        app.wait_result_dialog()
+        app.dismiss_result(0)
+        self.assertEqual(app.play_again_then_quit(), 0, app.stderr())
+        app.assert_quiet()
 
 
 class CloseBoxOnlyChecks:

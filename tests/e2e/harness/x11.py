@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import tempfile
 
-from harness import a11y, common, guard
+from harness import a11y, common
 from harness.app import App
 from harness.common import DEFAULT_WAIT, end_group, read_line_from, wait_until
 
@@ -26,7 +26,8 @@ class Session:
         os.chmod(self.runtime_dir, 0o700)
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS",
-                                 "AT_SPI_BUS_ADDRESS", "XAUTHORITY", "QT_QPA_PLATFORM")}
+                                 "AT_SPI_BUS_ADDRESS", "XAUTHORITY", "QT_QPA_PLATFORM",
+                                 "QT_LOGGING_RULES")}
         self.env["XDG_RUNTIME_DIR"] = self.runtime_dir
         self.display = None
         self.pyatspi = None
@@ -100,9 +101,9 @@ class Session:
         self.xdotool("keydown", "alt", "sleep", "0.05", "key", "Tab", "sleep", "0.05", "keyup", "alt")
 
     def launch_env(self):
-        """The environment tapspire-blitz is started in."""
-        return dict(self.env, QT_QPA_PLATFORM=self.PLATFORM, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-                    QT_LOGGING_RULES=guard.LOG_RULES)
+        """The environment tapspire-blitz is started in: no logging rules, as a player starts it.
+        A test that reads the program's log asks for it (guard.KEY_LOG)."""
+        return dict(self.env, QT_QPA_PLATFORM=self.PLATFORM, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 
     def launch(self, **extra_env):
         """Starts tapspire-blitz and waits until its window can be driven and read."""
@@ -114,6 +115,7 @@ class Session:
                                     stdout=subprocess.DEVNULL, stderr=stderr,
                                     start_new_session=True)
         app = self.APP(self, proc, stderr_path)
+        app.env = env
         self.apps.append(app)
         try:
             app._attach()  # pylint: disable=protected-access

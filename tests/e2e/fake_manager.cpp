@@ -1,0 +1,47 @@
+// Announces a window manager on the X server without managing anything: the EWMH check window
+// with a name, and the list of what it supports. With "--frame-requests" the list holds
+// _NET_REQUEST_FRAME_EXTENTS, which this manager never answers. Prints "ready" once announced;
+// stays until its input ends.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char* argv[])
+{
+    const bool frameRequests = argc > 1 && std::strcmp(argv[1], "--frame-requests") == 0;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "fake_manager: cannot open the display\n");
+        return 1;
+    }
+    const Window root = DefaultRootWindow(display);
+    Window check = XCreateSimpleWindow(display, root, -10, -10, 1, 1, 0, 0, 0);
+    const Atom checkAtom = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const char name[] = "FakeManager";
+    XChangeProperty(display, check, nameAtom, utf8, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(name),
+                    static_cast<int>(std::strlen(name)));
+    XChangeProperty(display, check, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&check), 1);
+    std::vector<Atom> supported{checkAtom, nameAtom, XInternAtom(display, "_NET_FRAME_EXTENTS", False)};
+    if (frameRequests)
+        supported.push_back(XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False));
+    XChangeProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(supported.data()), static_cast<int>(supported.size()));
+    XChangeProperty(display, root, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&check), 1);
+    XSync(display, False);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    XCloseDisplay(display);
+    return 0;
+}
