@@ -31,9 +31,6 @@ ReplyPtr<Reply> owned(Reply* reply)
     return ReplyPtr<Reply>(reply, &std::free);
 }
 
-// Set in an event's type when another client sent it.
-constexpr std::uint8_t kSentEventBit = 0x80;
-
 // _NET_FRAME_EXTENTS and _NET_WM_STATE hold 32-bit items.
 constexpr std::uint8_t kItemBits = 32;
 constexpr std::uint32_t kMaxItems = 64;
