@@ -119,11 +119,22 @@ class Orca:
             self._parsed = (len(log), [text for _, text in self._UTTERANCE.findall(log)])
         return self._parsed[1]
 
+    @staticmethod
+    def without_closing_stop(text):
+        """An utterance as said, less the full stop some Orca releases put at the end of every
+        object they speak (Debian 12's does, Debian 13's does not)."""
+        return text[:-1] if text.endswith(".") else text
+
     def wait_said(self, expected, since=0, timeout=DEFAULT_WAIT):
-        """Waits until Orca has said expected (a text or a compiled pattern) after utterance
-        number since; returns the number of that utterance and the utterance."""
+        """Waits until Orca has said expected (a text, or a compiled pattern) after utterance
+        number since, each compared without a closing full stop; returns the number of that
+        utterance and the utterance so compared."""
+        if isinstance(expected, str):
+            expected = self.without_closing_stop(expected)
+
         def said():
             for index, text in enumerate(self.utterances()[since:], since):
+                text = self.without_closing_stop(text)
                 if text == expected if isinstance(expected, str) else expected.fullmatch(text):
                     return index, text
             return None
