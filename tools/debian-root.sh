@@ -92,6 +92,8 @@ else
   rm -rf "$dir" "$dir.new"
   mkdir -p "$(dirname "$dir")"
   mmdebstrap --variant=apt --mode=root "${apt_options[@]}" "$release" "$dir.new" "$mirror"
+  # A root that is made again whenever it is lost need not have dpkg sync every file it writes.
+  echo force-unsafe-io >"$dir.new/etc/dpkg/dpkg.cfg.d/tapspire-unsafe-io"
   echo "$release" >"$dir.new/.tapspire-root"
   mv "$dir.new" "$dir"
 fi
