@@ -18,6 +18,9 @@ LAST_POINTS = re.compile(r"notification Get (\d+)Pts")
 # A quick typist's pace. Keys sent all at once can stall Orca: it answers each key before the
 # program may go on, and asks the program about the focus meanwhile.
 KEY_PACE = 0.1
+# The game's window as Orca names it when it comes to the front; Debian 13's Orca leaves out the
+# role when the window comes back from the result message.
+GAME_WINDOW = re.compile(r"Tapspire Blitz( frame)?")
 RESULT = re.compile(r"Finish! Your Score=(\d+)\s+Password: TB-\d{3}-\d{3}-18\d{3}")
 
 
@@ -75,15 +78,18 @@ class OrcaSpeaks(runner.SessionTestCase):
         orca.wait_quiet()
 
         self.type_at_pace(PROMPTS[-1].lower() + "\n")
-        at, _ = orca.wait_said(LAST_POINTS, at)
-        at, _ = orca.wait_said("alert Tapspire Blitz", at)
+        last_entry = at
+        # Debian 12's Orca says the last feedback and then the result message; Debian 13's says
+        # the result message first and the feedback after it.
+        orca.wait_said(LAST_POINTS, last_entry)
+        at, _ = orca.wait_said("alert Tapspire Blitz", last_entry)
         at, result = orca.wait_said(RESULT, at)
 
         # The result message ignores Enter for a moment after it appears, so that an Enter
         # meant for the last word cannot close it unread.
         guard.wait_out(app)
         app.key("Return")
-        orca.wait_said("Tapspire Blitz frame", at)
+        orca.wait_said(GAME_WINDOW, at)
         app.wait_idle(int(RESULT.fullmatch(result).group(1)))
 
 
