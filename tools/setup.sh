@@ -59,7 +59,7 @@ case "$what" in
   play) packages=("${play_packages[@]}") ;;
   package) packages=("${play_packages[@]}" "${package_packages[@]}") ;;
   test) packages=("${play_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
-  root) packages=(mmdebstrap) ;;
+  root) packages=(mmdebstrap python3 git iproute2) ;;
   *)
     echo "usage: $0 [play|package|test|root]" >&2
     exit 2
