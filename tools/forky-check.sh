@@ -46,5 +46,5 @@ bash tools/debian-root.sh testing "$dir" bash -c '
 
 echo
 echo "==== what Debian testing says ===="
-grep -E "^forky-check: (Debian|RESULT|warning)|WARNING" "$log" || echo "(no result: see above)"
+grep -E "^forky-check: (Debian|RESULT|warning)|^debian-root: WARNING" "$log" || echo "(no result: see above)"
 exit "$status"
