@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the project needs. Only missing packages are installed;
-# nothing happens when everything is there.
+# Installs the Debian packages the project needs, on Debian 12 "bookworm" or 13 "trixie" (and
+# testing). Only missing packages are installed; nothing happens when everything is there.
 #   setup.sh play      what building and running the game needs
 #   setup.sh package   that, plus what building its Debian package needs
 #   setup.sh test      all that, plus every test and benchmark tool (the default)
+#   setup.sh root      what tools/debian-root.sh needs to make a Debian root of another release
 set -euo pipefail
 
 what=${1:-test}
+
+# Where the releases name a package differently. Debian 13 moved Liberation Sans Narrow, the
+# feedback's face, out of fonts-liberation into a package of its own; testing has no VERSION_ID.
+version_id=$(. /etc/os-release && echo "${VERSION_ID:-}")
+if [ "$version_id" = 12 ]; then
+  narrow_font=fonts-liberation
+else
+  narrow_font=fonts-liberation-sans-narrow
+fi
 
 # Building the game and running it.
 play_packages=(
@@ -14,7 +24,7 @@ play_packages=(
   qt6-base-dev qt6-qpa-plugins qt6-wayland libxcb1-dev
   libcanberra-dev libfontconfig-dev sound-theme-freedesktop
   # fonts the window names explicitly
-  fontconfig fonts-ipafont-gothic fonts-liberation fonts-dejavu-core fonts-dejavu-extra
+  fontconfig fonts-ipafont-gothic "$narrow_font" fonts-dejavu-core fonts-dejavu-extra
 )
 
 # Building the Debian package (CPack reads the programs' library needs through these).
@@ -40,7 +50,8 @@ test_packages=(
   # desktop integration and packaging checks (the package is made from a fresh clone)
   desktop-file-utils appstream lintian git
   # fuzzing, memory checks, benchmarks
-  clang libclang-rt-14-dev valgrind binutils
+  # (the unversioned names follow each release's default clang)
+  clang libclang-rt-dev valgrind binutils
   libx11-dev libxtst-dev xterm time
 )
 
@@ -48,8 +59,9 @@ case "$what" in
   play) packages=("${play_packages[@]}") ;;
   package) packages=("${play_packages[@]}" "${package_packages[@]}") ;;
   test) packages=("${play_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  root) packages=(mmdebstrap python3 git iproute2) ;;
   *)
-    echo "usage: $0 [play|package|test]" >&2
+    echo "usage: $0 [play|package|test|root]" >&2
     exit 2
     ;;
 esac

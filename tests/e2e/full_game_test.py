@@ -38,10 +38,11 @@ class FullGame(runner.SessionTestCase):
         self.assertEqual(self.session.xdotool("getwindowname", app.window), CAPTION)
         self.assertEqual(app.accessible.getChildAtIndex(0).name, CAPTION)
 
-        menu_items = [(node.getRoleName(), node.name) for node in app.walk(app.accessible)
-                      if node.getRoleName() in ("menu item", "separator")]
-        self.assertEqual(menu_items, [("menu item", "ｹﾞｰﾑ(G)"), ("menu item", "ｽﾀｰﾄ(S)"),
-                                      ("separator", ""), ("menu item", "終了(X)")])
+        pyatspi = self.session.pyatspi
+        item, separator = pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_SEPARATOR
+        menu_items = [(node.getRole(), node.name) for node in app.walk(app.accessible)
+                      if node.getRole() in (item, separator)]
+        self.assertEqual(menu_items, [(item, "ｹﾞｰﾑ(G)"), (item, "ｽﾀｰﾄ(S)"), (separator, ""), (item, "終了(X)")])
 
     def test_thirty_prompts_scored_then_result_then_idle_keeps_score_then_menu_exit(self):
         app = self.app

@@ -10,14 +10,18 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import common, guard, orca, runner  # noqa: E402
 from harness.common import MISS_TEXT, PROMPTS  # noqa: E402
 
-# Orca ends a spoken object with a full stop, and keeps the message box's line break followed by
-# its debug file's indentation.
-POINTS_AND_NEXT = re.compile(r"Get (\d+)Pts\. ORANGE\.")
-LAST_POINTS = re.compile(r"notification Get (\d+)Pts\.")
+# What Orca says is compared without the full stop some of its releases end every object with
+# (the feedback's own stop in "Get NPts." stays, but at the very end it cannot be told from
+# Orca's). Orca keeps the message box's line break followed by its debug file's indentation.
+POINTS_AND_NEXT = re.compile(r"Get (\d+)Pts\. ORANGE")
+LAST_POINTS = re.compile(r"notification Get (\d+)Pts")
 # A quick typist's pace. Keys sent all at once can stall Orca: it answers each key before the
 # program may go on, and asks the program about the focus meanwhile.
 KEY_PACE = 0.1
-RESULT = re.compile(r"Finish! Your Score=(\d+)\s+Password: TB-\d{3}-\d{3}-18\d{3}\.")
+# The game's window as Orca names it when it comes to the front; Debian 13's Orca leaves out the
+# role when the window comes back from the result message.
+GAME_WINDOW = re.compile(r"Tapspire Blitz( frame)?")
+RESULT = re.compile(r"Finish! Your Score=(\d+)\s+Password: TB-\d{3}-\d{3}-18\d{3}")
 
 
 class OrcaSpeaks(runner.SessionTestCase):
@@ -47,14 +51,14 @@ class OrcaSpeaks(runner.SessionTestCase):
         app = session.launch()
         self.addCleanup(app.stop)
         # Each step waits for Orca to finish speaking, as a listening player does.
-        at, _ = orca.wait_said("Tapspire Blitz frame.")
+        at, _ = orca.wait_said("Tapspire Blitz frame")
         orca.wait_quiet()
 
         app.menu_at_pace()
-        at, _ = orca.wait_said("Start.", orca.wait_said("ｽﾀｰﾄ(S)", at)[0])
+        at, _ = orca.wait_said("Start", orca.wait_said("ｽﾀｰﾄ(S)", at)[0])
         orca.wait_quiet()
         app.key("s")
-        at, _ = orca.wait_said("APPLE.", at)
+        at, _ = orca.wait_said("APPLE", at)
         orca.wait_quiet()
 
         self.type_at_pace("apple\n")
@@ -62,27 +66,30 @@ class OrcaSpeaks(runner.SessionTestCase):
         orca.wait_quiet()
         # The second miss follows while the first one is still on the screen.
         app.key("Return")
-        at, _ = orca.wait_said(f"{MISS_TEXT} {PROMPTS[2]}.", at)
+        at, _ = orca.wait_said(f"{MISS_TEXT} {PROMPTS[2]}", at)
         app.key("Return")
-        at, _ = orca.wait_said(f"{MISS_TEXT} {PROMPTS[3]}.", at)
+        at, _ = orca.wait_said(f"{MISS_TEXT} {PROMPTS[3]}", at)
 
         for index in range(3, len(PROMPTS) - 1):
             orca.wait_quiet(0.5)
             app.wait_text(common.PROMPT, PROMPTS[index])
             app.key("Return")
-            at, _ = orca.wait_said(f"{MISS_TEXT} {PROMPTS[index + 1]}.", at)
+            at, _ = orca.wait_said(f"{MISS_TEXT} {PROMPTS[index + 1]}", at)
         orca.wait_quiet()
 
         self.type_at_pace(PROMPTS[-1].lower() + "\n")
-        at, _ = orca.wait_said(LAST_POINTS, at)
-        at, _ = orca.wait_said("alert Tapspire Blitz.", at)
+        last_entry = at
+        # Debian 12's Orca says the last feedback and then the result message; Debian 13's says
+        # the result message first and the feedback after it.
+        orca.wait_said(LAST_POINTS, last_entry)
+        at, _ = orca.wait_said("alert Tapspire Blitz", last_entry)
         at, result = orca.wait_said(RESULT, at)
 
         # The result message ignores Enter for a moment after it appears, so that an Enter
         # meant for the last word cannot close it unread.
         guard.wait_out(app)
         app.key("Return")
-        orca.wait_said("Tapspire Blitz frame.", at)
+        orca.wait_said(GAME_WINDOW, at)
         app.wait_idle(int(RESULT.fullmatch(result).group(1)))
 
 

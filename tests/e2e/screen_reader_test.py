@@ -73,7 +73,7 @@ class ScreenReaderHears(runner.SessionTestCase):
                          [PROMPTS[0], right.name, f"{MISS_TEXT} {PROMPTS[2]}", f"{MISS_TEXT} {PROMPTS[3]}"])
 
     def test_every_entry_to_the_last_is_announced_and_the_last_ahead_of_the_result(self):
-        app, heard = self.app, self.heard
+        app, heard, pyatspi = self.app, self.heard, self.session.pyatspi
         self.start_game()
         since = len(heard.events)
         for index in range(len(PROMPTS) - 1):
@@ -88,13 +88,13 @@ class ScreenReaderHears(runner.SessionTestCase):
         last = len(heard.events)
         app.key("Return")
         _, dialog, _ = app.wait_result_dialog()
-        at, notice = heard.wait_for(lambda ev: ev.type == SHOWING and ev.detail1 == 1 and ev.role == "notification",
+        at, notice = heard.wait_for(lambda ev: ev.type == SHOWING and ev.detail1 == 1 and ev.role == pyatspi.ROLE_NOTIFICATION,
                                     "the last feedback shown as a notification", last)
         points = ANNOUNCED_POINTS.fullmatch(notice.name)
         self.assertIsNotNone(points, notice.name)
         self.assertIsNone(points.group(2))
         self.assertEqual(notice.name, app.text(FEEDBACK))
-        result_focus, _ = heard.wait_for(lambda ev: gains_focus(ev) and ev.role == "push button",
+        result_focus, _ = heard.wait_for(lambda ev: gains_focus(ev) and ev.role == pyatspi.ROLE_PUSH_BUTTON,
                                          "the result message's button focused", last)
         self.assertLess(at, result_focus)
         self.assertFalse([event for event in heard.events[last:result_focus] if gains_focus(event)],
@@ -102,14 +102,14 @@ class ScreenReaderHears(runner.SessionTestCase):
         app.dismiss_result(int(common.RESULT_TEXT.fullmatch(dialog.name).group(1)))
 
     def test_window_has_a_window_role_and_the_menu_english_descriptions(self):
-        app = self.app
-        self.assertEqual(app.accessible.getChildAtIndex(0).getRoleName(), "frame")
+        app, pyatspi = self.app, self.session.pyatspi
+        self.assertEqual(app.accessible.getChildAtIndex(0).getRole(), pyatspi.ROLE_FRAME)
         app.menu_at_pace()
 
         def menu_items():
             found = {}
             for node in app.walk(app.accessible):
-                if node.getRoleName() in ("menu item", "popup menu"):
+                if node.getRole() in (pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_POPUP_MENU):
                     found[node.name] = node.description
             return found if len(found) == 4 else None
         items = common.wait_until(menu_items, "the open game menu")

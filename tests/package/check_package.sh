@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built tapspire-blitz .deb the way a player meets it:
-#   1. apt can install it here, and onto a minimal Debian 12, from the archive alone;
+#   1. apt can install it here, and onto a minimal Debian of this machine's release, from the
+#      archive alone;
 #   2. lintian finds no error;
 #   3. it holds every file it promises;
 #   4. unpacked into a scratch root, its tapspire-verify answers and its game plays under Xvfb,
@@ -32,10 +33,11 @@ if ! apt-cache show libqt6gui6 >/dev/null 2>&1; then
   apt-get -q -o DPkg::Lock::Timeout=300 update >/dev/null
 fi
 python3 "$here/minimal_status.py" "$scratch/minbase.status"
+release=$(. /etc/os-release && echo "$PRETTY_NAME")
 for extra in "" --no-install-recommends; do
   apt-get install -s $extra -o Dir::State::status="$scratch/minbase.status" "$deb" >"$scratch/clean.sim" \
     || { cat "$scratch/clean.sim"; fail "apt cannot install the package onto a minimal Debian"; }
-  echo "onto a minimal Debian 12${extra:+ ($extra)}: $(grep -c '^Inst ' "$scratch/clean.sim") packages"
+  echo "onto a minimal $release${extra:+ ($extra)}: $(grep -c '^Inst ' "$scratch/clean.sim") packages"
 done
 
 echo "-- lintian"

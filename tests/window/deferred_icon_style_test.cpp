@@ -36,6 +36,7 @@ private slots:
 
 void DeferredIconStyleTest::aMenuBarOutOfRoomShowsTheStylesOverflowIcon()
 {
+    const std::unique_ptr<QStyle> own(QStyleFactory::create(QStringLiteral("Fusion")));
     QWidget window;
     auto* bar = new QMenuBar(&window);
     for (int i = 0; i < 12; ++i)
@@ -48,15 +49,14 @@ void DeferredIconStyleTest::aMenuBarOutOfRoomShowsTheStylesOverflowIcon()
     auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
     QVERIFY(overflow);
     QTRY_VERIFY(overflow->isVisible());
-    const std::unique_ptr<QStyle> own(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QImage expected = pixelsOf(own->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
-    QVERIFY(!expected.isNull());
-    QCOMPARE(pixelsOf(overflow->icon()), expected);
-
-    // What the player sees: the button as drawn, beside the same button drawn with the style's
-    // own icon and with none.
+    // What the player sees: the button as drawn, against the same button drawn with the base
+    // style's own icon and with none. An icon's pixels at one size depend on the sizes it was
+    // drawn at before (Qt 6.8 renders Fusion's arrows at the size they are drawn), so they are
+    // compared as the button draws them.
+    const QIcon styles = own->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, bar);
+    QVERIFY(!pixelsOf(styles).isNull());
     const QImage drawn = overflow->grab().toImage();
-    overflow->setIcon(own->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
+    overflow->setIcon(styles);
     const QImage drawnWithOwnIcon = overflow->grab().toImage();
     overflow->setIcon(QIcon());
     const QImage drawnWithNoIcon = overflow->grab().toImage();

@@ -14,7 +14,9 @@ class HeardEvent:
         self.detail1 = event.detail1
         source = event.source
         try:
-            self.role = source.getRoleName()
+            # The role by what it is: its name differs between AT-SPI releases ("push button" and
+            # later "button").
+            self.role = source.getRole()
             self.name = source.name
             states = source.getState()
             self.focused = states.contains(pyatspi.STATE_FOCUSED)

@@ -58,7 +58,8 @@ class App:
     def _find_labels(self):
         found = {}
         for node in self.walk(self.accessible):
-            if node.getRoleName() == "label" and node.description in (PROMPT, TYPED, FEEDBACK, SCORE):
+            if (node.getRole() == self.session.pyatspi.ROLE_LABEL
+                    and node.description in (PROMPT, TYPED, FEEDBACK, SCORE)):
                 found[node.description] = node
         if len(found) == 4:
             self.labels = found
@@ -151,16 +152,17 @@ class App:
         return None
 
     def _result_dialog_in(self, top):
-        if top is None or top.getRoleName() not in ("dialog", "alert"):
+        pyatspi = self.session.pyatspi
+        if top is None or top.getRole() not in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT):
             return None
-        if not top.getState().contains(self.session.pyatspi.STATE_SHOWING):
+        if not top.getState().contains(pyatspi.STATE_SHOWING):
             return None
         text_label, buttons = None, []
         for node in self.walk(top):
-            role = node.getRoleName()
-            if role == "label" and node.name.startswith("Finish!"):
+            role = node.getRole()
+            if role == pyatspi.ROLE_LABEL and node.name.startswith("Finish!"):
                 text_label = node
-            elif role == "push button":
+            elif role == pyatspi.ROLE_PUSH_BUTTON:
                 buttons.append(node)
         return (top, text_label, buttons) if text_label is not None else None
 
@@ -240,7 +242,7 @@ class App:
     def menu_open(self):
         self.accessible.clear_cache()
         for node in self.walk(self.accessible):
-            if node.getRoleName() == "popup menu":
+            if node.getRole() == self.session.pyatspi.ROLE_POPUP_MENU:
                 return node.getState().contains(self.session.pyatspi.STATE_SHOWING)
         return False
 

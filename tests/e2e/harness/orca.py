@@ -119,13 +119,35 @@ class Orca:
             self._parsed = (len(log), [text for _, text in self._UTTERANCE.findall(log)])
         return self._parsed[1]
 
+    @staticmethod
+    def without_closing_stop(text):
+        """An utterance less the full stop Orca puts after an object it speaks; Debian 13's Orca
+        leaves it out after some ("Tapspire Blitz frame")."""
+        return text[:-1] if text.endswith(".") else text
+
     def wait_said(self, expected, since=0, timeout=DEFAULT_WAIT):
-        """Waits until Orca has said expected (a text or a compiled pattern) after utterance
-        number since; returns the number of that utterance and the utterance."""
+        """Waits until Orca has said expected (a text, or a compiled pattern) after utterance
+        number since, compared without a closing full stop; returns the number of that utterance
+        and the utterance so compared. Debian 13's Orca says an object's role and its name as two
+        utterances where Debian 12's said them as one ("notification", "Get 810Pts."), so two
+        utterances in a row are also compared as one, joined by a space."""
+        if isinstance(expected, str):
+            expected = self.without_closing_stop(expected)
+
+        def matches(text):
+            text = self.without_closing_stop(text)
+            return text if (text == expected if isinstance(expected, str) else expected.fullmatch(text)) else None
+
         def said():
-            for index, text in enumerate(self.utterances()[since:], since):
-                if text == expected if isinstance(expected, str) else expected.fullmatch(text):
+            utterances = self.utterances()
+            for index in range(since, len(utterances)):
+                text = matches(utterances[index])
+                if text is not None:
                     return index, text
+                if index + 1 < len(utterances):
+                    text = matches(f"{utterances[index]} {utterances[index + 1]}")
+                    if text is not None:
+                        return index + 1, text
             return None
         return wait_until(said, f"Orca to say {expected!r}", timeout,
                           describe=lambda: repr(self.utterances()[since:]))

@@ -28,13 +28,14 @@ class WaylandApp(App):
         self.accessible.clear_cache()
         for i in range(self.accessible.childCount):
             top = self.accessible.getChildAtIndex(i)
-            if top is not None and top.name == CAPTION and top.getRoleName() not in ("dialog", "alert"):
+            if (top is not None and top.name == CAPTION
+                    and top.getRole() not in (self.session.pyatspi.ROLE_DIALOG, self.session.pyatspi.ROLE_ALERT)):
                 return top.getState().contains(self.session.pyatspi.STATE_ACTIVE)
         return False
 
     def menu_showing(self):
         for node in self.walk(self.accessible):
-            if node.getRoleName() == "menu item" and node.name.startswith("ｽﾀｰﾄ"):
+            if node.getRole() == self.session.pyatspi.ROLE_MENU_ITEM and node.name.startswith("ｽﾀｰﾄ"):
                 node.clear_cache()
                 return node.getState().contains(self.session.pyatspi.STATE_SHOWING)
         return False
