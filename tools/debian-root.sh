@@ -11,7 +11,8 @@
 # process tree, so it is undone and every process left behind ends when the command ends,
 # however it ends.
 set -euo pipefail
-
+# Read whole before any of it runs, so that editing the script while it runs changes nothing.
+{
 mirror=${TAPSPIRE_MIRROR:-http://deb.debian.org/debian}
 clean_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
@@ -122,3 +123,5 @@ setup=${TAPSPIRE_ROOT_SETUP:-test}
   apt-get -q -y -o DPkg::Lock::Timeout=300 upgrade
   bash tools/setup.sh "$1"' bash "$setup"
 "${namespaces[@]}" --net "$self" --inside "$dir" "$@"
+exit
+}
