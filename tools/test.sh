@@ -4,7 +4,8 @@
 #   2. the game logic and the score-code reader under libFuzzer for a bounded time,
 #   3. the release build: logic, window, end-to-end and package tests (the Debian package is made
 #      by tools/package.sh in a fresh clone of the repository, as the README tells a packager),
-#   4. that the play build, and a plain configure, need no test tool.
+#   4. the README's play command, run on a display as a player runs it, and that the play build,
+#      and a plain configure, need no test tool.
 # Each build compiles only what its stage runs; independent tests run side by side.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,6 +64,10 @@ stage "release tests"
 # Every end-to-end test has its own X server and session bus; those that time what they see are
 # marked to run alone. One test per core: more at once starves the X servers on two cores.
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+stage "the README's play command"
+# Run as a player runs it, on a display of its own: it builds the game in build-play/ and starts it.
+bash tests/commands/play_command_test.sh
 
 stage "play build needs no test tools"
 # Configured as tools/play.sh does, with every test and benchmark package made unfindable; then
