@@ -30,6 +30,8 @@ test_packages=(
   openbox metacity xfwm4 sway wtype grim
   # GNOME's and KDE's own window managers, on X11 and on Wayland, with KDE's default decoration
   mutter xwayland kwin-x11 kwin-wayland kwin-style-breeze
+  # what GNOME's settings daemon does for X11 programs: hand them GNOME's title-bar button layout
+  xsettingsd
   # a desktop's sound server, to hear the bell where players hear it; screen casts from mutter
   pipewire pipewire-pulse wireplumber pulseaudio-utils libcanberra-pulse
   gstreamer1.0-pipewire gstreamer1.0-tools python3-dbus python3-gi

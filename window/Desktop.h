@@ -19,6 +19,7 @@ public:
         CompositorPlacesWindows,
         OpenboxBoxesEveryDialog,
         NoFrameSizeBeforeTheMap,
+        MutterAnswersFrameRequestsWithZeros,
         SkipTaskbarAlsoSkipsAltTab,
         WaylandHasNoBell,
         KdeLeavesTheXBellSilent,
@@ -60,10 +61,12 @@ public:
     bool forwardsStrayKeys() const;
 
 private:
-    Desktop(QString platform, QString windowManager, QString session, bool answersFrameRequests);
+    Desktop(QString platform, QString windowManager, QString windowManagerVersion, QString session,
+            bool answersFrameRequests);
 
     QString platform_;
     QString windowManager_;
+    QString windowManagerVersion_;
     QString session_;
     bool answersFrameRequests_;
 };

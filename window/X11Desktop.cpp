@@ -63,7 +63,7 @@ bool holdsAtom(const xcb_get_property_reply_t* reply, xcb_atom_t wanted)
 constexpr std::array kKnownAtoms{
     "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_NAME", "UTF8_STRING", "_NET_REQUEST_FRAME_EXTENTS",
     "_NET_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE",
-    "_NET_WM_WINDOW_TYPE_TOOLBAR",
+    "_NET_WM_WINDOW_TYPE_TOOLBAR", "_MUTTER_VERSION",
 };
 
 } // namespace
@@ -144,18 +144,25 @@ X11Desktop::WindowManager X11Desktop::windowManager() const
     const std::vector<std::uint32_t> check = cardinals(root_, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
     if (check.empty())
         return {};
-    // Both asked for before either answer is read: one round trip for the two.
+    // All asked for before any answer is read: one round trip for the three.
     const auto nameCookie = xcb_get_property(connection_, 0, check.front(), atom("_NET_WM_NAME"),
                                              atom("UTF8_STRING"), 0, kMaxItems);
+    const auto versionCookie = xcb_get_property(connection_, 0, check.front(), atom("_MUTTER_VERSION"),
+                                                atom("UTF8_STRING"), 0, kMaxItems);
     const auto supportedCookie =
         xcb_get_property(connection_, 0, root_, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, kMaxSupported);
     const auto name = owned(xcb_get_property_reply(connection_, nameCookie, nullptr));
+    const auto version = owned(xcb_get_property_reply(connection_, versionCookie, nullptr));
     const auto supported = owned(xcb_get_property_reply(connection_, supportedCookie, nullptr));
+    const auto text = [](const xcb_get_property_reply_t* reply) {
+        if (reply == nullptr || reply->format != 8)
+            return QString();
+        return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                 xcb_get_property_value_length(reply));
+    };
     WindowManager manager;
-    if (name && name->format == 8) {
-        manager.name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
-                                         xcb_get_property_value_length(name.get()));
-    }
+    manager.name = text(name.get());
+    manager.version = text(version.get());
     manager.answersFrameRequests = holdsAtom(supported.get(), atom("_NET_REQUEST_FRAME_EXTENTS"));
     return manager;
 }

@@ -23,6 +23,8 @@ public:
         // What it calls itself (_NET_WM_NAME on its check window); empty when no EWMH window
         // manager runs.
         QString name;
+        // The version it publishes on the same window, where it does (mutter's _MUTTER_VERSION).
+        QString version;
         // Whether it tells the size of a window's frame before the window is mapped.
         bool answersFrameRequests = false;
     };
