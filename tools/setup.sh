@@ -45,6 +45,11 @@ test_packages=(
   clang libclang-rt-14-dev valgrind binutils
   libx11-dev libxtst-dev xterm time
 )
+# Plasma 6's session starts the global shortcut service kwin_x11 waits for; Debian 12's Plasma 5
+# has the bus start it, from a package kwin already needs.
+if [ "$(. /etc/os-release && echo "${VERSION_ID:-}")" != 12 ]; then
+  test_packages+=(kglobalacceld)
+fi
 
 case "$what" in
   play) packages=("${play_packages[@]}") ;;

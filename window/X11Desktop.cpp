@@ -2,8 +2,9 @@
 
 #include "Desktop.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -64,6 +66,34 @@ constexpr std::array kKnownAtoms{
     "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_NAME", "UTF8_STRING", "_NET_REQUEST_FRAME_EXTENTS",
     "_NET_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE",
     "_NET_WM_WINDOW_TYPE_TOOLBAR", "_MUTTER_VERSION",
+};
+
+// Runs a function as soon as control is back in an event loop, before the events posted earlier:
+// a window manager may apply the gravity of a window it is framing within milliseconds.
+class SoonestCall final : public QObject {
+public:
+    static void post(std::function<void()> call)
+    {
+        QCoreApplication::postEvent(new SoonestCall(std::move(call)), new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        call_();
+        deleteLater();
+        return true;
+    }
+
+private:
+    explicit SoonestCall(std::function<void()> call)
+        : call_(std::move(call))
+    {
+    }
+
+    std::function<void()> call_;
 };
 
 } // namespace
@@ -279,18 +309,19 @@ void X11Desktop::setState(QWidget& window, const char* state, bool on) const
     xcb_flush(connection_);
 }
 
-void X11Desktop::centreFrameWhenMapped(QWidget& window) const
+void X11Desktop::centreFrameWhenMapped(QWidget& window, HoldServer hold) const
 {
     const auto id = static_cast<xcb_window_t>(window.winId());
-    xcb_grab_server(connection_);
-    xcb_flush(connection_);
-    // Runs as soon as control is back in an event loop, which is after the window was mapped.
+    if (hold == HoldServer::Yes) {
+        xcb_grab_server(connection_);
+        xcb_flush(connection_);
+    }
+    // Runs once control is back in an event loop, which is after the window was mapped.
     const X11Desktop desktop = *this;
-    QMetaObject::invokeMethod(
-        qGuiApp, [desktop, id] { desktop.rewriteGravityAndRelease(id); }, Qt::QueuedConnection);
+    SoonestCall::post([desktop, id, hold] { desktop.rewriteGravity(id, hold); });
 }
 
-void X11Desktop::rewriteGravityAndRelease(std::uint32_t window) const
+void X11Desktop::rewriteGravity(std::uint32_t window, HoldServer held) const
 {
     const xcb_atom_t hintsAtom = XCB_ATOM_WM_NORMAL_HINTS;
     std::vector<std::uint32_t> hints = cardinals(window, hintsAtom, XCB_ATOM_WM_SIZE_HINTS);
@@ -302,7 +333,8 @@ void X11Desktop::rewriteGravityAndRelease(std::uint32_t window) const
     } else {
         qCDebug(lcDesktop, "placement: the window has no size hints to centre it by");
     }
-    xcb_ungrab_server(connection_);
+    if (held == HoldServer::Yes)
+        xcb_ungrab_server(connection_);
     xcb_flush(connection_);
 }
 
