@@ -51,10 +51,9 @@ constexpr std::array kQuirks{
                "from mutter 44 on, a separate client of mutter's draws its frames, and mutter answers a "
                "frame-size request with four zeros: the game centred the window's inside, the frame sat "
                "19.5 px high and the result message off the game's centre. mutter places a new window by "
-               "its gravity only once that client has drawn the frame, so it is asked to centre the frame "
-               "itself through CenterGravity, written just after the map; holding the server until then, "
-               "as for kwin, left the first window of a freshly started mutter 48 unmapped on every try. "
-               "mutter 43 answers with the true size and keeps the measured route"},
+               "its gravity once that client has drawn the frame, so it is asked to centre the frame "
+               "itself through CenterGravity, as kwin is. mutter 43 answers with the true size and keeps "
+               "the measured route"},
     QuirkEntry{Quirk::SkipTaskbarAlsoSkipsAltTab, "skip-taskbar-also-skips-alt-tab",
                "openbox, metacity, mutter and xfwm4 leave a window that skips the taskbar out of Alt+Tab "
                "too, so a player who switched away could not get back; kwin keeps it in Alt+Tab but gives "
@@ -234,11 +233,7 @@ Desktop::Placement Desktop::placement() const
         qCDebug(lcDesktop, "placement: by the compositor");
         return Placement::ByCompositor;
     }
-    if (has(Quirk::MutterAnswersFrameRequestsWithZeros)) {
-        qCDebug(lcDesktop, "placement: centre gravity, written once the window is mapped");
-        return Placement::CentreGravityOnceFramed;
-    }
-    if (has(Quirk::NoFrameSizeBeforeTheMap)) {
+    if (has(Quirk::NoFrameSizeBeforeTheMap) || has(Quirk::MutterAnswersFrameRequestsWithZeros)) {
         qCDebug(lcDesktop, "placement: centre gravity");
         return Placement::CentreGravity;
     }

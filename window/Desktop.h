@@ -35,10 +35,6 @@ public:
         // The window manager centres the frame on the centre asked for the window (the ICCCM's
         // CenterGravity).
         CentreGravity,
-        // As CentreGravity, for a window manager that applies the gravity only once another client
-        // of its own has drawn the frame: the gravity written just after the map is in time, and
-        // the server is not held meanwhile.
-        CentreGravityOnceFramed,
     };
 
     enum class Bell {

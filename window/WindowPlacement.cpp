@@ -59,10 +59,8 @@ void WindowPlacement::centreFrameAt(QWidget& window, const QPointF& centre)
     window.setGeometry(QRect(inside.toPoint(), window.size()));
     // With no frame measured the window is centred on the point, and the manager centres its
     // frame on the window.
-    if (x11 && route == Desktop::Placement::CentreGravity)
-        x11->centreFrameWhenMapped(window, X11Desktop::HoldServer::Yes);
-    else if (x11 && route == Desktop::Placement::CentreGravityOnceFramed)
-        x11->centreFrameWhenMapped(window, X11Desktop::HoldServer::No);
+    if (route == Desktop::Placement::CentreGravity && x11)
+        x11->centreFrameWhenMapped(window);
 }
 
 } // namespace tapspire

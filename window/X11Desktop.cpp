@@ -68,8 +68,7 @@ constexpr std::array kKnownAtoms{
     "_NET_WM_WINDOW_TYPE_TOOLBAR", "_MUTTER_VERSION",
 };
 
-// Runs a function as soon as control is back in an event loop, before the events posted earlier:
-// a window manager may apply the gravity of a window it is framing within milliseconds.
+// Runs a function as soon as control is back in an event loop, before the events posted earlier.
 class SoonestCall final : public QObject {
 public:
     static void post(std::function<void()> call)
@@ -309,19 +308,19 @@ void X11Desktop::setState(QWidget& window, const char* state, bool on) const
     xcb_flush(connection_);
 }
 
-void X11Desktop::centreFrameWhenMapped(QWidget& window, HoldServer hold) const
+void X11Desktop::centreFrameWhenMapped(QWidget& window) const
 {
     const auto id = static_cast<xcb_window_t>(window.winId());
-    if (hold == HoldServer::Yes) {
-        xcb_grab_server(connection_);
-        xcb_flush(connection_);
-    }
-    // Runs once control is back in an event loop, which is after the window was mapped.
+    xcb_grab_server(connection_);
+    xcb_flush(connection_);
+    // Runs as soon as control is back in an event loop, which is after the window was mapped. The
+    // server is held no longer than that: held while the program went on with its start-up, a
+    // freshly started mutter 48 never framed the window.
     const X11Desktop desktop = *this;
-    SoonestCall::post([desktop, id, hold] { desktop.rewriteGravity(id, hold); });
+    SoonestCall::post([desktop, id] { desktop.rewriteGravityAndRelease(id); });
 }
 
-void X11Desktop::rewriteGravity(std::uint32_t window, HoldServer held) const
+void X11Desktop::rewriteGravityAndRelease(std::uint32_t window) const
 {
     const xcb_atom_t hintsAtom = XCB_ATOM_WM_NORMAL_HINTS;
     std::vector<std::uint32_t> hints = cardinals(window, hintsAtom, XCB_ATOM_WM_SIZE_HINTS);
@@ -333,8 +332,7 @@ void X11Desktop::rewriteGravity(std::uint32_t window, HoldServer held) const
     } else {
         qCDebug(lcDesktop, "placement: the window has no size hints to centre it by");
     }
-    if (held == HoldServer::Yes)
-        xcb_ungrab_server(connection_);
+    xcb_ungrab_server(connection_);
     xcb_flush(connection_);
 }
 

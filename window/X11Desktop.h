@@ -50,13 +50,11 @@ public:
     // written directly where none runs to take the request.
     void setState(QWidget& window, const char* state, bool on) const;
 
-    enum class HoldServer { No, Yes };
     // Has the window manager centre the frame of `window`, which is about to be shown, on the
     // centre of the window's own geometry. Qt writes the size hints, with a gravity of its own, in
-    // the same call that maps the window, and the gravity is rewritten once that call is over.
-    // With HoldServer::Yes the server is held from here until then, for a manager that reads the
-    // hints as the window is mapped, so that it reads them only once they are right.
-    void centreFrameWhenMapped(QWidget& window, HoldServer hold) const;
+    // the same call that maps the window; the server is held from here until that call is over
+    // and the gravity rewritten, so the manager reads the hints only once they are right.
+    void centreFrameWhenMapped(QWidget& window) const;
 
     // Whether a native event tells that a window manager started, stopped or was replaced.
     bool isWindowManagerChange(const void* event) const;
@@ -74,7 +72,7 @@ private:
     // Writes one atom as the value of an atom-list property (replacing it or appending to it).
     void changeAtomProperty(QWidget& window, const char* property, const char* value, std::uint8_t mode) const;
     void removeAtomFromProperty(QWidget& window, const char* property, const char* value) const;
-    void rewriteGravity(std::uint32_t window, HoldServer held) const;
+    void rewriteGravityAndRelease(std::uint32_t window) const;
 
     xcb_connection_t* connection_;
     std::uint32_t root_;

@@ -89,6 +89,9 @@ def kwin_wayland_command(folder):
     return copy
 
 
+# How long kwin is given to start its Xwayland.
+XWAYLAND_WAIT = 15
+
 # The script kwin runs to tell what it knows of each window: kwin 6 lists windows with
 # windowList(), kwin 5 with clientList().
 _PROBE = """
@@ -163,7 +166,14 @@ class KwinWaylandSession(x11.Session):
                                           env=dict(self.env, QT_LOGGING_RULES="js.debug=true;kwin_scripting.debug=true"))
         common.wait_until(lambda: self._alive() and os.path.exists(os.path.join(self.runtime_dir, self.SOCKET)),
                           "kwin_wayland's socket", timeout=60, describe=self.describe)
-        self.xwayland = common.wait_until(self._xwayland, "kwin's Xwayland", timeout=60, describe=self.describe)
+        # kwin 5 starts its Xwayland with it. kwin 6 started on its own, without the wrapper a
+        # Plasma session starts it through, starts none; the game, a Wayland client under Plasma,
+        # then runs without DISPLAY.
+        try:
+            self.xwayland = common.wait_until(self._xwayland, "kwin's Xwayland", timeout=XWAYLAND_WAIT,
+                                              describe=self.describe)
+        except AssertionError:
+            self.xwayland = None
         output = common.wait_until(self._output_window, "kwin's output window", describe=self.describe)
         # The keyboard of the X server goes to kwin's window, and from there to kwin's own.
         self.xdotool("windowfocus", "--sync", output)
@@ -195,8 +205,11 @@ class KwinWaylandSession(x11.Session):
         """As a Plasma session starts the game: Wayland with Xwayland beside it, the toolkit
         choosing its platform."""
         env = {k: v for k, v in self.env.items() if k != "QT_QPA_PLATFORM"}
-        env.update(WAYLAND_DISPLAY=self.SOCKET, DISPLAY=self.xwayland, XDG_SESSION_TYPE="wayland",
-                   XDG_CURRENT_DESKTOP="KDE", KDE_FULL_SESSION="true", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env.update(WAYLAND_DISPLAY=self.SOCKET, XDG_SESSION_TYPE="wayland", XDG_CURRENT_DESKTOP="KDE",
+                   KDE_FULL_SESSION="true", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env.pop("DISPLAY")
+        if self.xwayland:
+            env["DISPLAY"] = self.xwayland
         return env
 
     def _kwin(self, path, interface, method, *args):
