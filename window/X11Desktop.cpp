@@ -46,6 +46,10 @@ constexpr std::uint32_t kSizeHintsFields = 18;
 constexpr std::uint32_t kSizeHintsGravityFlag = 1U << 9;
 constexpr std::size_t kSizeHintsGravityField = 17;
 
+// How many times the gravity's rewrite waits for an event loop that runs before the map; then the
+// server is let go whatever happened.
+constexpr int kMapWaits = 1000;
+
 // _NET_WM_STATE client message actions.
 constexpr std::uint32_t kStateRemove = 0;
 constexpr std::uint32_t kStateAdd = 1;
@@ -312,25 +316,39 @@ void X11Desktop::centreFrameWhenMapped(QWidget& window) const
 {
     const auto id = static_cast<xcb_window_t>(window.winId());
     xcb_grab_server(connection_);
+    // Written now too, so that Qt's own hints, written as it maps the window, tell that it has.
+    setCentreGravity(id);
     xcb_flush(connection_);
-    // Runs as soon as control is back in an event loop, which is after the window was mapped. The
-    // server is held no longer than that: held while the program went on with its start-up, a
-    // freshly started mutter 48 never framed the window.
+    // The server is held no longer than needed: held while the program went on with its start-up,
+    // a freshly started mutter 48 never framed the window.
     const X11Desktop desktop = *this;
-    SoonestCall::post([desktop, id] { desktop.rewriteGravityAndRelease(id); });
+    SoonestCall::post([desktop, id] { desktop.rewriteGravityAndRelease(id, 0); });
 }
 
-void X11Desktop::rewriteGravityAndRelease(std::uint32_t window) const
+bool X11Desktop::setCentreGravity(std::uint32_t window) const
 {
     const xcb_atom_t hintsAtom = XCB_ATOM_WM_NORMAL_HINTS;
     std::vector<std::uint32_t> hints = cardinals(window, hintsAtom, XCB_ATOM_WM_SIZE_HINTS);
-    if (hints.size() >= kSizeHintsFields) {
-        hints[0] |= kSizeHintsGravityFlag;
-        hints[kSizeHintsGravityField] = XCB_GRAVITY_CENTER;
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, hintsAtom, XCB_ATOM_WM_SIZE_HINTS, kItemBits,
-                            static_cast<std::uint32_t>(hints.size()), hints.data());
-    } else {
+    if (hints.size() < kSizeHintsFields) {
         qCDebug(lcDesktop, "placement: the window has no size hints to centre it by");
+        return false;
+    }
+    const bool wasCentred = (hints[0] & kSizeHintsGravityFlag) != 0 && hints[kSizeHintsGravityField] == XCB_GRAVITY_CENTER;
+    hints[0] |= kSizeHintsGravityFlag;
+    hints[kSizeHintsGravityField] = XCB_GRAVITY_CENTER;
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, hintsAtom, XCB_ATOM_WM_SIZE_HINTS, kItemBits,
+                        static_cast<std::uint32_t>(hints.size()), hints.data());
+    return wasCentred;
+}
+
+void X11Desktop::rewriteGravityAndRelease(std::uint32_t window, int tries) const
+{
+    // An event loop can run before the window is mapped (a nested one, while something waits for
+    // an answer); Qt has not written its hints then, and the gravity is still the one written here.
+    if (setCentreGravity(window) && tries < kMapWaits) {
+        const X11Desktop desktop = *this;
+        SoonestCall::post([desktop, window, tries] { desktop.rewriteGravityAndRelease(window, tries + 1); });
+        return;
     }
     xcb_ungrab_server(connection_);
     xcb_flush(connection_);

@@ -72,7 +72,9 @@ private:
     // Writes one atom as the value of an atom-list property (replacing it or appending to it).
     void changeAtomProperty(QWidget& window, const char* property, const char* value, std::uint8_t mode) const;
     void removeAtomFromProperty(QWidget& window, const char* property, const char* value) const;
-    void rewriteGravityAndRelease(std::uint32_t window) const;
+    // Writes CenterGravity into the window's size hints; whether they had it already.
+    bool setCentreGravity(std::uint32_t window) const;
+    void rewriteGravityAndRelease(std::uint32_t window, int tries) const;
 
     xcb_connection_t* connection_;
     std::uint32_t root_;
