@@ -46,6 +46,13 @@ constexpr std::array kQuirks{
                "high; it is asked to centre the frame itself through CenterGravity. Managers that answer "
                "keep the measured route: openbox put a centre-gravity frame 19.5 px low, and mutter at "
                "times ignored the gravity, or left the window unmapped when just started"},
+    QuirkEntry{Quirk::MutterAnswersFrameRequestsWithZeros, "mutter-answers-frame-requests-with-zeros",
+               "from mutter 44 on, a separate client of mutter's draws its frames, and mutter answers a "
+               "frame-size request with four zeros: the game centred the window's inside, the frame sat "
+               "19.5 px high and the result message off the game's centre. mutter places a new window by "
+               "its gravity once that client has drawn the frame, so it is asked to centre the frame "
+               "itself through CenterGravity, as kwin is. mutter 43 answers with the true size and keeps "
+               "the measured route"},
     QuirkEntry{Quirk::SkipTaskbarAlsoSkipsAltTab, "skip-taskbar-also-skips-alt-tab",
                "openbox, metacity, mutter and xfwm4 leave a window that skips the taskbar out of Alt+Tab "
                "too, so a player who switched away could not get back; kwin keeps it in Alt+Tab but gives "
@@ -62,6 +69,13 @@ constexpr std::array kQuirks{
 };
 static_assert(kQuirks.size() == static_cast<std::size_t>(Quirk::KeysQueuedForClosedMenus) + 1,
               "every quirk has its entry, in order");
+static_assert([] {
+    for (std::size_t i = 0; i < kQuirks.size(); ++i) {
+        if (static_cast<std::size_t>(kQuirks[i].quirk) != i)
+            return false;
+    }
+    return true;
+}(), "each quirk's entry sits at its own index");
 
 // Each quirk is logged the first time it decides something.
 void note(Quirk quirk)
@@ -86,6 +100,18 @@ bool isKde(const QString& session, const QString& windowManager)
     return windowManager == QLatin1String("KWin")
            || session.split(QLatin1Char(':')).contains(QLatin1String("KDE"), Qt::CaseInsensitive);
 }
+
+// mutter publishes its version as "48.4", "44.beta" and the like.
+int majorVersion(const QString& version)
+{
+    const QString major = version.section(QLatin1Char('.'), 0, 0);
+    bool number = false;
+    const int value = major.toInt(&number);
+    return number ? value : 0;
+}
+
+// The first mutter whose frames another client draws, and which answers frame-size requests with zeros.
+constexpr int kFirstMutterWithFramesClient = 44;
 
 bool waylandPluginInstalled()
 {
@@ -151,12 +177,17 @@ Desktop Desktop::current()
     if (x11) {
         X11Desktop::WindowManager manager = x11->windowManager();
         seen.windowManager = std::move(manager.name);
+        seen.windowManagerVersion = std::move(manager.version);
         seen.answersFrameRequests = manager.answersFrameRequests;
     }
 
     static QString lastSeen;
-    const QString described = QStringLiteral("%1, window manager \"%2\", session \"%3\"")
-                                  .arg(seen.platform, seen.windowManager, seen.session);
+    const QString described =
+        QStringLiteral("%1, window manager \"%2\"%3, session \"%4\"")
+            .arg(seen.platform, seen.windowManager,
+                 seen.windowManagerVersion.isEmpty() ? QString()
+                                                     : QStringLiteral(" version %1").arg(seen.windowManagerVersion),
+                 seen.session);
     if (described != lastSeen) {
         lastSeen = described;
         qCDebug(lcDesktop, "desktop: %s", qUtf8Printable(described));
@@ -188,6 +219,9 @@ bool Desktop::has(Quirk quirk) const
     case Quirk::NoFrameSizeBeforeTheMap:
         applies = x11 && !seen_.windowManager.isEmpty() && !seen_.answersFrameRequests;
         break;
+    case Quirk::MutterAnswersFrameRequestsWithZeros:
+        applies = x11 && majorVersion(seen_.windowManagerVersion) >= kFirstMutterWithFramesClient;
+        break;
     case Quirk::OpenboxBoxesEveryDialog:
         applies = x11 && seen_.windowManager == QLatin1String("Openbox");
         break;
@@ -212,7 +246,7 @@ Desktop::Placement Desktop::placement() const
         qCDebug(lcDesktop, "placement: by the compositor");
         return Placement::ByCompositor;
     }
-    if (has(Quirk::NoFrameSizeBeforeTheMap)) {
+    if (has(Quirk::NoFrameSizeBeforeTheMap) || has(Quirk::MutterAnswersFrameRequestsWithZeros)) {
         qCDebug(lcDesktop, "placement: centre gravity");
         return Placement::CentreGravity;
     }

@@ -19,6 +19,7 @@ public:
         CompositorPlacesWindows,
         OpenboxBoxesEveryDialog,
         NoFrameSizeBeforeTheMap,
+        MutterAnswersFrameRequestsWithZeros,
         SkipTaskbarAlsoSkipsAltTab,
         WaylandHasNoBell,
         KdeLeavesTheXBellSilent,
@@ -47,6 +48,7 @@ public:
     struct Seen {
         QString platform;      // Qt's platform: "xcb", "wayland", "offscreen"...
         QString windowManager; // the X11 manager's _NET_WM_NAME; empty with none, or off X11
+        QString windowManagerVersion; // as the manager publishes it (mutter: _MUTTER_VERSION)
         QString session;       // XDG_CURRENT_DESKTOP
         bool answersFrameRequests = false; // the X11 manager lists _NET_REQUEST_FRAME_EXTENTS
     };

@@ -2,8 +2,9 @@
 
 #include "DesktopLog.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
-#include <QMetaObject>
 #include <QWidget>
 #include <QWindow>
 
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -44,6 +46,10 @@ constexpr std::uint32_t kSizeHintsFields = 18;
 constexpr std::uint32_t kSizeHintsGravityFlag = 1U << 9;
 constexpr std::size_t kSizeHintsGravityField = 17;
 
+// How many times the gravity's rewrite waits for an event loop that runs before the map; then the
+// server is let go whatever happened.
+constexpr int kMapWaits = 1000;
+
 // _NET_WM_STATE client message actions.
 constexpr std::uint32_t kStateRemove = 0;
 constexpr std::uint32_t kStateAdd = 1;
@@ -63,7 +69,34 @@ bool holdsAtom(const xcb_get_property_reply_t* reply, xcb_atom_t wanted)
 constexpr std::array kKnownAtoms{
     "_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_WM_NAME", "UTF8_STRING", "_NET_REQUEST_FRAME_EXTENTS",
     "_NET_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_WINDOW_TYPE",
-    "_NET_WM_WINDOW_TYPE_TOOLBAR",
+    "_NET_WM_WINDOW_TYPE_TOOLBAR", "_MUTTER_VERSION",
+};
+
+// Runs a function as soon as control is back in an event loop, before the events posted earlier.
+class SoonestCall final : public QObject {
+public:
+    static void post(std::function<void()> call)
+    {
+        QCoreApplication::postEvent(new SoonestCall(std::move(call)), new QEvent(QEvent::User), Qt::HighEventPriority);
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != QEvent::User)
+            return QObject::event(event);
+        call_();
+        deleteLater();
+        return true;
+    }
+
+private:
+    explicit SoonestCall(std::function<void()> call)
+        : call_(std::move(call))
+    {
+    }
+
+    std::function<void()> call_;
 };
 
 } // namespace
@@ -144,18 +177,25 @@ X11Desktop::WindowManager X11Desktop::windowManager() const
     const std::vector<std::uint32_t> check = cardinals(root_, atom("_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
     if (check.empty())
         return {};
-    // Both asked for before either answer is read: one round trip for the two.
+    // All asked for before any answer is read: one round trip for the three.
     const auto nameCookie = xcb_get_property(connection_, 0, check.front(), atom("_NET_WM_NAME"),
                                              atom("UTF8_STRING"), 0, kMaxItems);
+    const auto versionCookie = xcb_get_property(connection_, 0, check.front(), atom("_MUTTER_VERSION"),
+                                                atom("UTF8_STRING"), 0, kMaxItems);
     const auto supportedCookie =
         xcb_get_property(connection_, 0, root_, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, kMaxSupported);
     const auto name = owned(xcb_get_property_reply(connection_, nameCookie, nullptr));
+    const auto version = owned(xcb_get_property_reply(connection_, versionCookie, nullptr));
     const auto supported = owned(xcb_get_property_reply(connection_, supportedCookie, nullptr));
+    const auto text = [](const xcb_get_property_reply_t* reply) {
+        if (reply == nullptr || reply->format != 8)
+            return QString();
+        return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                                 xcb_get_property_value_length(reply));
+    };
     WindowManager manager;
-    if (name && name->format == 8) {
-        manager.name = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(name.get())),
-                                         xcb_get_property_value_length(name.get()));
-    }
+    manager.name = text(name.get());
+    manager.version = text(version.get());
     manager.answersFrameRequests = holdsAtom(supported.get(), atom("_NET_REQUEST_FRAME_EXTENTS"));
     return manager;
 }
@@ -317,36 +357,59 @@ void X11Desktop::centreFrameWhenMapped(QWidget& window) const
 {
     const auto id = static_cast<xcb_window_t>(window.winId());
     if (heldFor())
-        rewriteGravityAndRelease(*heldFor());
+        rewriteGravityAndRelease(*heldFor(), kMapWaits);
     xcb_grab_server(connection_);
+    // Written now too, so that Qt's own hints, written as it maps the window, tell that it has.
+    setCentreGravity(id);
     xcb_flush(connection_);
     heldFor() = id;
-    // A show() left without finishCentring() is finished once control is back in an event loop.
+    // The server is held no longer than needed: held while the program went on with its start-up,
+    // a freshly started mutter 48 never framed the window. finishCentring(), right after show(),
+    // lets it go; should that call be missed, control back in an event loop does.
     const X11Desktop desktop = *this;
-    QMetaObject::invokeMethod(
-        qGuiApp, [desktop, id] { if (heldFor() == id) desktop.rewriteGravityAndRelease(id); }, Qt::QueuedConnection);
+    SoonestCall::post([desktop, id] {
+        if (heldFor() == id)
+            desktop.rewriteGravityAndRelease(id, 0);
+    });
 }
 
 void X11Desktop::finishCentring(QWidget& window) const
 {
     const auto id = static_cast<xcb_window_t>(window.winId());
+    // Qt has written its hints as it mapped the window.
     if (heldFor() == id)
-        rewriteGravityAndRelease(id);
+        rewriteGravityAndRelease(id, kMapWaits);
 }
 
-void X11Desktop::rewriteGravityAndRelease(std::uint32_t window) const
+bool X11Desktop::setCentreGravity(std::uint32_t window) const
 {
-    heldFor().reset();
     const xcb_atom_t hintsAtom = XCB_ATOM_WM_NORMAL_HINTS;
     std::vector<std::uint32_t> hints = cardinals(window, hintsAtom, XCB_ATOM_WM_SIZE_HINTS);
-    if (hints.size() >= kSizeHintsFields) {
-        hints[0] |= kSizeHintsGravityFlag;
-        hints[kSizeHintsGravityField] = XCB_GRAVITY_CENTER;
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, hintsAtom, XCB_ATOM_WM_SIZE_HINTS, kItemBits,
-                            static_cast<std::uint32_t>(hints.size()), hints.data());
-    } else {
+    if (hints.size() < kSizeHintsFields) {
         qCDebug(lcDesktop, "placement: the window has no size hints to centre it by");
+        return false;
     }
+    const bool wasCentred = (hints[0] & kSizeHintsGravityFlag) != 0 && hints[kSizeHintsGravityField] == XCB_GRAVITY_CENTER;
+    hints[0] |= kSizeHintsGravityFlag;
+    hints[kSizeHintsGravityField] = XCB_GRAVITY_CENTER;
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, hintsAtom, XCB_ATOM_WM_SIZE_HINTS, kItemBits,
+                        static_cast<std::uint32_t>(hints.size()), hints.data());
+    return wasCentred;
+}
+
+void X11Desktop::rewriteGravityAndRelease(std::uint32_t window, int tries) const
+{
+    // An event loop can run before the window is mapped (a nested one, while something waits for
+    // an answer); Qt has not written its hints then, and the gravity is still the one written here.
+    if (setCentreGravity(window) && tries < kMapWaits) {
+        const X11Desktop desktop = *this;
+        SoonestCall::post([desktop, window, tries] {
+            if (heldFor() == window)
+                desktop.rewriteGravityAndRelease(window, tries + 1);
+        });
+        return;
+    }
+    heldFor().reset();
     xcb_ungrab_server(connection_);
     xcb_flush(connection_);
 }

@@ -23,6 +23,8 @@ public:
         // What it calls itself (_NET_WM_NAME on its check window); empty when no EWMH window
         // manager runs.
         QString name;
+        // The version it publishes on the same window, where it does (mutter's _MUTTER_VERSION).
+        QString version;
         // Whether it tells the size of a window's frame before the window is mapped.
         bool answersFrameRequests = false;
     };
@@ -78,7 +80,9 @@ private:
     // Writes one atom as the value of an atom-list property (replacing it or appending to it).
     void changeAtomProperty(QWidget& window, const char* property, const char* value, std::uint8_t mode) const;
     void removeAtomFromProperty(QWidget& window, const char* property, const char* value) const;
-    void rewriteGravityAndRelease(std::uint32_t window) const;
+    // Writes CenterGravity into the window's size hints; whether they had it already.
+    bool setCentreGravity(std::uint32_t window) const;
+    void rewriteGravityAndRelease(std::uint32_t window, int tries) const;
 
     xcb_connection_t* connection_;
     std::uint32_t root_;

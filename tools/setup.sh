@@ -40,6 +40,8 @@ test_packages=(
   openbox metacity xfwm4 sway wtype grim
   # GNOME's and KDE's own window managers, on X11 and on Wayland, with KDE's default decoration
   mutter xwayland kwin-x11 kwin-wayland kwin-style-breeze
+  # what GNOME's settings daemon does for X11 programs: hand them GNOME's title-bar button layout
+  xsettingsd
   # a desktop's sound server, to hear the bell where players hear it; screen casts from mutter
   pipewire pipewire-pulse wireplumber pulseaudio-utils libcanberra-pulse
   gstreamer1.0-pipewire gstreamer1.0-tools python3-dbus python3-gi
@@ -54,6 +56,11 @@ test_packages=(
   clang libclang-rt-dev valgrind binutils
   libx11-dev libxtst-dev xterm time
 )
+# Plasma 6's session starts the global shortcut service kwin_x11 waits for; Debian 12's Plasma 5
+# has the bus start it, from a package kwin already needs.
+if [ "$(. /etc/os-release && echo "${VERSION_ID:-}")" != 12 ]; then
+  test_packages+=(kglobalacceld)
+fi
 
 case "$what" in
   play) packages=("${play_packages[@]}") ;;

@@ -22,8 +22,9 @@ namespace {
 
 const QList<Quirk> kEveryQuirk{
     Quirk::MutterFramesOnlyX11Windows, Quirk::NoWaylandPlatformPlugin, Quirk::CompositorPlacesWindows,
-    Quirk::OpenboxBoxesEveryDialog,    Quirk::NoFrameSizeBeforeTheMap,  Quirk::SkipTaskbarAlsoSkipsAltTab,
-    Quirk::WaylandHasNoBell,           Quirk::KdeLeavesTheXBellSilent,  Quirk::KeysQueuedForClosedMenus,
+    Quirk::OpenboxBoxesEveryDialog,    Quirk::NoFrameSizeBeforeTheMap,  Quirk::MutterAnswersFrameRequestsWithZeros,
+    Quirk::SkipTaskbarAlsoSkipsAltTab, Quirk::WaylandHasNoBell,         Quirk::KdeLeavesTheXBellSilent,
+    Quirk::KeysQueuedForClosedMenus,
 };
 
 // What the game takes the desktop to need.
@@ -78,10 +79,11 @@ QByteArray describe(const Decisions& d)
     return text;
 }
 
-Desktop::Seen seen(const char* platform, const char* windowManager, const char* session, bool answersFrameRequests)
+Desktop::Seen seen(const char* platform, const char* windowManager, const char* session, bool answersFrameRequests,
+                   const char* version = "")
 {
-    return {QString::fromLatin1(platform), QString::fromLatin1(windowManager), QString::fromLatin1(session),
-            answersFrameRequests};
+    return {QString::fromLatin1(platform), QString::fromLatin1(windowManager), QString::fromLatin1(version),
+            QString::fromLatin1(session), answersFrameRequests};
 }
 
 } // namespace
@@ -109,8 +111,18 @@ void DesktopDecisionsTest::eachDesktopGetsItsPlacementFrameTaskbarBellAndKeys_da
     const QList<Quirk> x11Quirks{Quirk::SkipTaskbarAlsoSkipsAltTab, Quirk::KeysQueuedForClosedMenus};
     const Decisions measuredX11{Placement::MeasuredFrame, nullptr, false, Bell::Platform, true, x11Quirks};
 
-    QTest::newRow("GNOME through Xwayland") << seen("xcb", "GNOME Shell", "GNOME", true) << measuredX11;
-    QTest::newRow("mutter on X11") << seen("xcb", "Mutter", "GNOME", true) << measuredX11;
+    QTest::newRow("GNOME 43 through Xwayland") << seen("xcb", "GNOME Shell", "GNOME", true, "43.8") << measuredX11;
+    QTest::newRow("mutter 43 on X11") << seen("xcb", "Mutter", "GNOME", true, "43.8") << measuredX11;
+    // From mutter 44 on, a frame-size request is answered with zeros; the frame is centred by
+    // centre gravity, as under kwin.
+    const Decisions mutterCentreGravity{Placement::CentreGravity, nullptr, false, Bell::Platform, true,
+                                        {Quirk::MutterAnswersFrameRequestsWithZeros, Quirk::SkipTaskbarAlsoSkipsAltTab,
+                                         Quirk::KeysQueuedForClosedMenus}};
+    QTest::newRow("GNOME 48 through Xwayland")
+        << seen("xcb", "GNOME Shell", "GNOME", true, "48.4") << mutterCentreGravity;
+    QTest::newRow("mutter 48 on X11") << seen("xcb", "Mutter", "GNOME", true, "48.4") << mutterCentreGravity;
+    QTest::newRow("mutter 44's first release") << seen("xcb", "Mutter", "GNOME", true, "44.beta")
+                                                << mutterCentreGravity;
     QTest::newRow("metacity") << seen("xcb", "Metacity", "", true) << measuredX11;
     QTest::newRow("xfwm4") << seen("xcb", "Xfwm4", "XFCE", true) << measuredX11;
     QTest::newRow("openbox: a toolbar window, framed with a close box only")

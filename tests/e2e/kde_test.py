@@ -1,6 +1,6 @@
 """tapspire-blitz on KDE's window manager, kwin: kwin_x11 with KDE's default decoration, and
-kwin_wayland where this machine lets it run. Sound is heard through the session's own sound
-server.
+kwin_wayland, Plasma's default session, where the program is a Wayland window. Sound is heard
+through the session's own sound server.
 
 The command line names the class to run.
 """
@@ -90,6 +90,66 @@ class KwinX11StartingLate(unittest.TestCase):
                           "the early game's taskbar hint to match the later one's",
                           describe=lambda: f"early game skips the taskbar: {skips_taskbar(early_game)}, "
                                         f"later game: {skips_taskbar(later_game)}")
+
+
+class KwinWayland(SessionChecks, unittest.TestCase):
+    """kwin_wayland with Xwayland, as a Plasma session runs it: the program comes up as a native
+    Wayland window, which kwin frames, places and focuses."""
+
+    SESSION = kwin.KwinWaylandSession
+
+    def screen_centre(self):
+        return tuple(v / 2 for v in self.session.OUTPUT)
+
+    def frame_fault(self, window):
+        """Why kwin's frame offers a maximise box or no close box, or None; kwin keeps its
+        minimise box whatever the window asks."""
+        faults = [f"{action} allowed" for action in ("maximizable",) if window[action]]
+        faults += [] if window["closeable"] else ["no close box"]
+        return ", ".join(faults) or None
+
+    def test_game_comes_up_centred_focused_as_a_wayland_window_with_a_close_box(self):
+        app = self.launch()
+        self.assertEqual(app.platform(), "wayland", "the toolkit's own choice in a Plasma Wayland session")
+        frame = app.frame_rect()
+        dx, dy = checks.offset(frame, self.screen_centre())
+        self.assertLessEqual(max(abs(dx), abs(dy)), checks.CENTRING_TOLERANCE,
+                             f"frame {frame} is off the screen's centre by ({dx}, {dy})")
+        self.assertTrue(app.main_window()["active"], "kwin made another window active")
+        self.assertTrue(app.has_keyboard())
+        self.assertIsNone(self.frame_fault(app.main_window()))
+
+    # kwin numbers a second window of the same caption in its title, so the result message's title
+    # is not checked whole; where the message goes and what its frame offers are.
+    def test_result_message_is_centred_over_the_game_with_a_close_box(self):
+        app = self.launch()
+        main_frame = app.frame_rect()
+        self.play_to_result(app)
+        common.wait_until(app.result_window, "the result message's window")
+        frame = checks.settled(lambda: (app.result_window() or {}).get("frame"), "the result message to settle")
+        box = app.result_window()
+        app.screenshot("e2e-kwinwayland-result.png")
+        dx, dy = (b - m for b, m in zip(checks.centre(frame), checks.centre(main_frame)))
+        self.assertLessEqual(max(abs(dx), abs(dy)), checks.CENTRING_TOLERANCE,
+                             f"the result message {frame} is off the game {main_frame} by ({dx}, {dy})")
+        self.assertIsNone(self.frame_fault(box))
+        app.dismiss_result(0)
+
+    def test_keys_play_a_game_through_to_the_result_and_exit_from_the_menu(self):
+        app = self.launch()
+        app.wait_idle(0)
+        app.start_game()
+        feedback = app.answer(common.PROMPTS[0].lower())
+        self.assertRegex(feedback, common.POINTS_TEXT)
+        app.wait_feedback_shown()
+        common.wait_until(lambda: not app.showing(common.FEEDBACK), "the feedback to hide again")
+        for index in range(1, len(common.PROMPTS)):
+            app.wait_text(common.PROMPT, common.PROMPTS[index])
+            app.key("Return")
+        _, text_label, _ = app.wait_result_dialog()
+        score = int(common.RESULT_TEXT.fullmatch(text_label.name).group(1))
+        app.dismiss_result(score)
+        self.assertEqual(app.play_again_then_quit(), 0, app.stderr())
 
 
 if __name__ == "__main__":

@@ -24,6 +24,35 @@ MENU_TRIES = 3
 MENU_WAIT = 4.0
 
 
+def gnome_button_layout():
+    """GNOME's title-bar button layout as its settings schema has it by default."""
+    from gi.repository import Gio  # pylint: disable=import-outside-toplevel
+    schema = Gio.SettingsSchemaSource.get_default().lookup("org.gnome.desktop.wm.preferences", True)
+    if schema is None:
+        raise AssertionError("GNOME's window manager settings schema is not installed")
+    return schema.get_key("button-layout").get_default_value().get_string()
+
+
+def hand_gnome_settings_to_x11(session, display):
+    """Does for the X11 programs on display what GNOME's settings daemon does in a GNOME session:
+    hands them GNOME's button layout through XSETTINGS, which mutter's frames client (mutter 44
+    and later) draws its title-bar buttons by."""
+    config = os.path.join(session.runtime_dir, f"xsettingsd{display.replace(':', '-')}.conf")
+    with open(config, "w", encoding="utf-8") as f:
+        f.write(f'Gtk/DecorationLayout "{gnome_button_layout()}"\n')
+    log = config + ".log"
+    with open(log, "wb") as stderr:
+        proc = session._spawn(["xsettingsd", "-c", config],  # pylint: disable=protected-access
+                              env=dict(session.env, DISPLAY=display), stderr=stderr)
+
+    def owned():
+        if proc.poll() is not None:
+            raise AssertionError(f"xsettingsd ended with status {proc.returncode}")
+        with open(log, encoding="utf-8", errors="replace") as f:
+            return "Took ownership of selection" in f.read()
+    common.wait_until(owned, "the settings to be handed to X11 programs")
+
+
 class ManagedX11Session(x11.WmSession):
     """Xvfb with the buses, a sound server, and a window manager started by COMMAND."""
 
@@ -80,6 +109,9 @@ class ManagedX11Session(x11.WmSession):
 class MutterX11Session(ManagedX11Session):
     NAME = "mutter"
     COMMAND = ["mutter", "--x11", "--replace", "--sm-disable"]
+
+    def _before_manager(self):
+        hand_gnome_settings_to_x11(self, self.display)
 
 
 class MutterApp(App):
@@ -188,6 +220,7 @@ class MutterWaylandSession(x11.Session):
             display, auth = common.wait_until(self._xwayland, "mutter's Xwayland", timeout=60, describe=self.describe)
             self.env.update(DISPLAY=display, XAUTHORITY=auth)
             self.display = display
+            hand_gnome_settings_to_x11(self, display)
         self.keyboard = common.wait_until(self._remote_keyboard, "mutter's remote-desktop API", describe=self.describe)
         if self.SCALE != 1:
             self._apply_scale()

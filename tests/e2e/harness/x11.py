@@ -43,7 +43,8 @@ class Session:
         kwargs.setdefault("stdin", subprocess.DEVNULL)
         kwargs.setdefault("stdout", subprocess.DEVNULL)
         kwargs.setdefault("stderr", subprocess.DEVNULL)
-        proc = subprocess.Popen(args, env=self.env, start_new_session=True, **kwargs)
+        kwargs.setdefault("env", self.env)
+        proc = subprocess.Popen(args, start_new_session=True, **kwargs)
         self.procs.append(proc)
         return proc
 
