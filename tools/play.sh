@@ -8,4 +8,4 @@ bash tools/setup.sh play
 cmake -S . -B build-play -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DBUILD_TESTING=OFF -DTAPSPIRE_BUILD_BENCHMARKS=OFF
 cmake --build build-play --target tapspire-blitz
-exec ./build-play/window/tapspire-blitz
+exec ./build-play/app/tapspire-blitz
