@@ -6,6 +6,7 @@
 #include "StartupGuard.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 int main(int argc, char* argv[])
 {
@@ -17,6 +18,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     guard.release();
     fonts.applicationCreated();
+    if (const QString rules = tapspire::Desktop::current().qtLoggingRules(); !rules.isEmpty())
+        QLoggingCategory::setFilterRules(rules);
 
     QApplication::setApplicationName(QStringLiteral("Tapspire Blitz"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tapspire.Blitz"));

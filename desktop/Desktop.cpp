@@ -66,8 +66,13 @@ constexpr std::array kQuirks{
     QuirkEntry{Quirk::KeysQueuedForClosedMenus, "keys-queued-for-closed-menus",
                "on X11 keys typed while a menu holds the keyboard go to the menu's own window, which Qt "
                "destroys as the menu closes, dropping the keys"},
+    QuirkEntry{Quirk::TextInputLeavesForClosedSurfaces, "text-input-leaves-for-closed-surfaces",
+               "GNOME's mutter tells a native Wayland client that text input has left a surface after the "
+               "client destroyed it, and Qt 6.8's Wayland platform warns of each one: a game on GNOME "
+               "without Xwayland printed four \"Got leave event for surface 0x0\" lines, one per closed "
+               "menu or result message, though nothing was lost"},
 };
-static_assert(kQuirks.size() == static_cast<std::size_t>(Quirk::KeysQueuedForClosedMenus) + 1,
+static_assert(kQuirks.size() == static_cast<std::size_t>(Quirk::TextInputLeavesForClosedSurfaces) + 1,
               "every quirk has its entry, in order");
 static_assert([] {
     for (std::size_t i = 0; i < kQuirks.size(); ++i) {
@@ -234,6 +239,9 @@ bool Desktop::has(Quirk quirk) const
     case Quirk::KeysQueuedForClosedMenus:
         applies = x11;
         break;
+    case Quirk::TextInputLeavesForClosedSurfaces:
+        applies = wayland && isGnome(seen_.session);
+        break;
     }
     if (applies)
         note(quirk);
@@ -277,6 +285,16 @@ Desktop::Bell Desktop::bell() const
 bool Desktop::forwardsStrayKeys() const
 {
     return has(Quirk::KeysQueuedForClosedMenus);
+}
+
+QString Desktop::qtLoggingRules() const
+{
+    QString rules;
+    if (has(Quirk::TextInputLeavesForClosedSurfaces))
+        rules = QStringLiteral("qt.qpa.wayland.textinput.warning=false");
+    if (!rules.isEmpty())
+        qCDebug(lcDesktop, "Qt's logging: %s", qUtf8Printable(rules));
+    return rules;
 }
 
 } // namespace tapspire

@@ -24,6 +24,7 @@ public:
         WaylandHasNoBell,
         KdeLeavesTheXBellSilent,
         KeysQueuedForClosedMenus,
+        TextInputLeavesForClosedSurfaces,
     };
 
     enum class Placement {
@@ -88,6 +89,10 @@ public:
     bool keepsOffTheTaskbar() const;
     Bell bell() const;
     bool forwardsStrayKeys() const;
+    // Rules for Qt's own logging categories (QLoggingCategory::setFilterRules) that keep warnings
+    // about nothing a player can act on off the terminal; empty for none. Rules a player sets in
+    // QT_LOGGING_RULES are applied after these and win.
+    QString qtLoggingRules() const;
 
 private:
     Seen seen_;

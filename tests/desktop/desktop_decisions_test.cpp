@@ -24,7 +24,7 @@ const QList<Quirk> kEveryQuirk{
     Quirk::MutterFramesOnlyX11Windows, Quirk::NoWaylandPlatformPlugin, Quirk::CompositorPlacesWindows,
     Quirk::OpenboxBoxesEveryDialog,    Quirk::NoFrameSizeBeforeTheMap,  Quirk::MutterAnswersFrameRequestsWithZeros,
     Quirk::SkipTaskbarAlsoSkipsAltTab, Quirk::WaylandHasNoBell,         Quirk::KdeLeavesTheXBellSilent,
-    Quirk::KeysQueuedForClosedMenus,
+    Quirk::KeysQueuedForClosedMenus,   Quirk::TextInputLeavesForClosedSurfaces,
 };
 
 // What the game takes the desktop to need.
@@ -35,12 +35,14 @@ struct Decisions {
     Bell bell;
     bool forwardsStrayKeys;
     QList<Quirk> quirks;
+    QString qtLoggingRules = {};
 
     friend bool operator==(const Decisions& a, const Decisions& b)
     {
         return a.placement == b.placement && QByteArray(a.windowType) == QByteArray(b.windowType)
                && a.keptOffTheTaskbar == b.keptOffTheTaskbar && a.bell == b.bell
-               && a.forwardsStrayKeys == b.forwardsStrayKeys && a.quirks == b.quirks;
+               && a.forwardsStrayKeys == b.forwardsStrayKeys && a.quirks == b.quirks
+               && a.qtLoggingRules == b.qtLoggingRules;
     }
 };
 
@@ -52,7 +54,7 @@ Decisions decisionsOf(const Desktop& desktop)
             quirks.append(quirk);
     }
     return {desktop.placement(), desktop.closeBoxOnlyWindowType(), desktop.keepsOffTheTaskbar(), desktop.bell(),
-            desktop.forwardsStrayKeys(), quirks};
+            desktop.forwardsStrayKeys(), quirks, desktop.qtLoggingRules()};
 }
 
 QByteArray describe(const Decisions& d)
@@ -76,6 +78,7 @@ QByteArray describe(const Decisions& d)
     text += ", quirks:";
     for (const Quirk quirk : d.quirks)
         text += QByteArray(" ") + Desktop::name(quirk);
+    text += ", Qt's logging rules: \"" + d.qtLoggingRules.toUtf8() + '"';
     return text;
 }
 
@@ -148,10 +151,13 @@ void DesktopDecisionsTest::eachDesktopGetsItsPlacementFrameTaskbarBellAndKeys_da
                                  {Quirk::CompositorPlacesWindows, Quirk::WaylandHasNoBell}};
     QTest::newRow("KDE Plasma on Wayland") << seen("wayland", "", "KDE", false) << byCompositor;
     QTest::newRow("sway") << seen("wayland", "", "sway", false) << byCompositor;
+    // Only Qt's warnings of text input leaving a closed menu or message are kept off the terminal.
     QTest::newRow("GNOME on Wayland without Xwayland")
         << seen("wayland", "", "ubuntu:GNOME", false)
         << Decisions{Placement::ByCompositor, nullptr, false, Bell::SoundTheme, false,
-                     {Quirk::MutterFramesOnlyX11Windows, Quirk::CompositorPlacesWindows, Quirk::WaylandHasNoBell}};
+                     {Quirk::MutterFramesOnlyX11Windows, Quirk::CompositorPlacesWindows, Quirk::WaylandHasNoBell,
+                      Quirk::TextInputLeavesForClosedSurfaces},
+                     QStringLiteral("qt.qpa.wayland.textinput.warning=false")};
 }
 
 void DesktopDecisionsTest::eachDesktopGetsItsPlacementFrameTaskbarBellAndKeys()
