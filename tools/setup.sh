@@ -36,8 +36,10 @@ test_packages=(
   # end-to-end tests on a real X server
   xvfb xauth xdotool x11-utils imagemagick
   dbus dbus-x11 at-spi2-core python3 python3-pyatspi
-  # real window managers, and a headless Wayland compositor with its key and screenshot tools
-  openbox metacity xfwm4 sway wtype grim
+  # real window managers, and a headless Wayland compositor with its screenshot tool
+  openbox metacity xfwm4 sway grim
+  # the keyboard the sway session is typed at through, a Wayland client of the tests' own
+  libwayland-dev libxkbcommon-dev
   # GNOME's and KDE's own window managers, on X11 and on Wayland, with KDE's default decoration
   mutter xwayland kwin-x11 kwin-wayland kwin-style-breeze
   # what GNOME's settings daemon does for X11 programs: hand them GNOME's title-bar button layout

@@ -1,4 +1,5 @@
-"""tapspire-blitz running natively on Wayland, under a headless sway, typed at through wtype.
+"""tapspire-blitz running natively on Wayland, under a headless sway, typed at through a keyboard
+plugged into sway's seat for the whole session.
 
 sway refuses to run as root, so a run as root goes on as the unprivileged account nobody.
 """

@@ -22,7 +22,8 @@ def rerun_unprivileged(script, rest):
         os.chmod(workdir, 0o755)
         copies = {}
         facts = os.environ["TAPSPIRE_E2E_PROGRAM_FACTS"]
-        for path, mode in ((common.BINARY, 0o755), (script, 0o755), (facts, 0o644)):
+        helpers = [common.KEYBOARD_HELPER] if common.KEYBOARD_HELPER else []
+        for path, mode in ((common.BINARY, 0o755), (script, 0o755), (facts, 0o644), *((h, 0o755) for h in helpers)):
             copies[path] = shutil.copy2(path, workdir)
             os.chmod(copies[path], mode)
         # The script imports the harness from next to itself.
@@ -40,8 +41,9 @@ def rerun_unprivileged(script, rest):
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "LANG": os.environ.get("LANG", "C.UTF-8"),
                "HOME": private["home"], "XDG_RUNTIME_DIR": private["runtime"], "TMPDIR": private["runtime"],
                "TAPSPIRE_E2E_PROGRAM_FACTS": copies[facts]}
+        helper_args = [arg for h in helpers for arg in ("--keyboard-helper", copies[h])]
         proc = subprocess.Popen([sys.executable, "-B", copies[script], "--binary", copies[common.BINARY], "--out", out,
-                                 *rest], env=env, cwd=workdir, user=account.pw_uid, group=account.pw_gid,
+                                 *helper_args, *rest], env=env, cwd=workdir, user=account.pw_uid, group=account.pw_gid,
                                 extra_groups=[], start_new_session=True)
         common.CHILDREN.append(proc)
         status = proc.wait()

@@ -37,6 +37,7 @@ CLOSE_HELPER = None
 BELL_HELPER = None
 PANEL_HELPER = None
 HOLD_HELPER = None
+KEYBOARD_HELPER = None
 OUT_DIR = None
 
 # Every session not yet closed and every child script, for the SIGTERM handler.

@@ -44,6 +44,7 @@ def main(unprivileged=False):
     parser.add_argument("--bell-helper")
     parser.add_argument("--panel-helper")
     parser.add_argument("--hold-helper")
+    parser.add_argument("--keyboard-helper")
     parser.add_argument("--out", default=os.getcwd())
     args, rest = parser.parse_known_args()
     common.BINARY = os.path.abspath(args.binary)
@@ -51,6 +52,7 @@ def main(unprivileged=False):
     common.BELL_HELPER = args.bell_helper and os.path.abspath(args.bell_helper)
     common.PANEL_HELPER = args.panel_helper and os.path.abspath(args.panel_helper)
     common.HOLD_HELPER = args.hold_helper and os.path.abspath(args.hold_helper)
+    common.KEYBOARD_HELPER = args.keyboard_helper and os.path.abspath(args.keyboard_helper)
     common.OUT_DIR = os.path.abspath(args.out)
     signal.signal(signal.SIGTERM, _end_on_sigterm)
     if unprivileged and os.geteuid() == 0:

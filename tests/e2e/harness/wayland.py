@@ -1,4 +1,5 @@
-"""A headless sway session and the program running natively on it, typed at through wtype."""
+"""A headless sway session and the program running natively on it, typed at through a keyboard
+plugged into sway's seat for the whole session."""
 
 import json
 import os
@@ -13,7 +14,7 @@ from harness.x11 import Session
 
 
 class WaylandApp(App):
-    """tapspire-blitz running natively on a Wayland compositor, typed at through wtype."""
+    """tapspire-blitz running natively on a Wayland compositor, typed at through the session's keyboard."""
 
     _TYPED = {"Return": "\n", "space": " ", "BackSpace": "\b"}
 
@@ -75,7 +76,7 @@ class WaylandApp(App):
 
 
 class WaylandSession(Session):
-    """A headless sway with its own session and accessibility buses, and one long-lived wtype.
+    """A headless sway with its own session and accessibility buses, and a keyboard of its own.
 
     sway refuses to run as root; main(unprivileged=True) runs the script as another user."""
 
@@ -104,38 +105,53 @@ class WaylandSession(Session):
         display, ipc = wait_until(sockets, "sway's sockets")
         self.env["WAYLAND_DISPLAY"] = display
         self.env["SWAYSOCK"] = os.path.join(self.runtime_dir, ipc)
-        # A keyboard that stays plugged in, so the seat has one and the program gets keyboard focus.
-        # (wtype reading stdin types in batches of 100 characters, so it cannot do the typing.)
-        self._spawn(["wtype", "-"], stdin=subprocess.PIPE)
+        # A keyboard plugged in for the whole session, as a player's is: the seat has one from the
+        # start, so the program gets keyboard focus, and never loses it. (A typing tool that plugs in
+        # a keyboard per command leaves sway's seat with none after each, and sway then tells the
+        # program there is no keymap at all.)
+        self.keyboard = self._spawn([common.KEYBOARD_HELPER], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=None, text=True, bufsize=1)
+        said = self.keyboard.stdout.readline().strip()
+        if said != "ready":
+            raise AssertionError(f"the session's keyboard did not start: {said!r}")
         # A desktop's sound server, where the sound theme's player is heard whichever of its back
         # ends are installed.
         self.sound = SoundServer(self)
 
     _KEY_NAMES = {"\n": "Return", "\b": "BackSpace"}
+    _MODIFIERS = {"alt": "Alt_L", "ctrl": "Control_L", "shift": "Shift_L", "logo": "Super_L"}
+
+    def _type(self, commands):
+        """Sends commands to the session's keyboard and returns once the compositor has taken
+        every key of them."""
+        for command in commands:
+            self.keyboard.stdin.write(command + "\n")
+        self.keyboard.stdin.flush()
+        for command in commands:
+            answer = self.keyboard.stdout.readline().strip()
+            if answer != "done":
+                raise AssertionError(f"the keyboard could not type {command!r}: {answer or 'it ended'}")
 
     def type_text(self, text):
-        """Types text in one go through one virtual keyboard, so no key of it can be lost."""
-        args, run = [], ""
+        """Types text in one go, in order."""
+        commands, run = [], ""
         for ch in text:
             if ch in self._KEY_NAMES:
-                args += ([run] if run else []) + ["-k", self._KEY_NAMES[ch]]
+                commands += ([f"text {run}"] if run else []) + [f"tap {self._KEY_NAMES[ch]}"]
                 run = ""
             else:
                 run += ch
-        args += [run] if run else []
-        if args:
-            subprocess.run(["wtype", *args], env=self.env, check=True, timeout=DEFAULT_WAIT)
+        commands += [f"text {run}"] if run else []
+        self._type(commands)
 
     def press_combination(self, name):
         """Presses a key by its name, with modifiers joined by '+' ("alt+g", "Escape", "alt")."""
         *modifiers, key = name.split("+")
-        if key in ("alt", "ctrl", "shift", "logo"):
+        if key in self._MODIFIERS:
             modifiers, key = modifiers + [key], None
-        args = [arg for m in modifiers for arg in ("-M", m)]
-        if key is not None:
-            args += ["-k", key]
-        args += [arg for m in reversed(modifiers) for arg in ("-m", m)]
-        subprocess.run(["wtype", *args], env=self.env, check=True, timeout=DEFAULT_WAIT)
+        held = [self._MODIFIERS[m] for m in modifiers]
+        self._type([f"press {m}" for m in held] + ([f"tap {key}"] if key is not None else [])
+                   + [f"release {m}" for m in reversed(held)])
 
     def windows_of(self, pid):
         """Titles of the program's mapped windows, as sway has them."""
