@@ -210,6 +210,14 @@ class MutterWaylandSession(x11.Session):
                    f"--wayland-display={name}", "--sm-disable"]
         if self.NO_X11:
             command.append("--no-x11")
+        else:
+            # The folder of X11 sockets, which the system makes at boot (systemd-tmpfiles' x11.conf)
+            # and mutter will not start Xwayland without; a fresh /tmp has none until some X server
+            # has run.
+            x11_sockets = "/tmp/.X11-unix"
+            if not os.path.isdir(x11_sockets):
+                os.makedirs(x11_sockets, exist_ok=True)
+                os.chmod(x11_sockets, 0o1777)
         self.mutter_stderr = os.path.join(self.runtime_dir, "mutter.stderr")
         with open(self.mutter_stderr, "wb") as stderr:
             self.compositor = self._spawn(command, stderr=stderr)
