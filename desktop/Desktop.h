@@ -89,6 +89,8 @@ public:
     bool keepsOffTheTaskbar() const;
     Bell bell() const;
     bool forwardsStrayKeys() const;
+    // Whether a window centred by its gravity asks for its position again once it is framed.
+    bool centresAgainOnceFramed() const;
     // Rules for Qt's own logging categories (QLoggingCategory::setFilterRules) that keep warnings
     // about nothing a player can act on off the terminal; empty for none. Rules a player sets in
     // QT_LOGGING_RULES are applied after these and win.

@@ -1,5 +1,6 @@
 #include "WindowPlacement.h"
 
+#include "CentreWhenFramed.h"
 #include "Desktop.h"
 
 #include <QMarginsF>
@@ -65,8 +66,11 @@ void WindowPlacement::centreFrameAt(QWidget& window, const QPointF& centre)
     window.setGeometry(QRect(inside.toPoint(), window.size()));
     // With no frame measured the window is centred on the point, and the manager centres its
     // frame on the window.
-    if (route == Desktop::Placement::CentreGravity && x11)
+    if (route == Desktop::Placement::CentreGravity && x11) {
         x11->centreFrameWhenMapped(window);
+        if (desktop.centresAgainOnceFramed())
+            CentreWhenFramed::watch(*x11, window, (QPointF(inside.toPoint()) * window.devicePixelRatioF()).toPoint());
+    }
 }
 
 } // namespace tapspire

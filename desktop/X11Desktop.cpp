@@ -423,6 +423,30 @@ bool X11Desktop::isWindowManagerChange(const void* event) const
     return change->window == root_ && change->atom == atom("_NET_SUPPORTING_WM_CHECK");
 }
 
+std::optional<std::uint32_t> X11Desktop::framedWindow(const void* event) const
+{
+    const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+    if ((generic->response_type & ~kSentEventBit) != XCB_PROPERTY_NOTIFY)
+        return std::nullopt;
+    const auto* change = static_cast<const xcb_property_notify_event_t*>(event);
+    if (change->state != XCB_PROPERTY_NEW_VALUE || change->atom != atom("_NET_FRAME_EXTENTS"))
+        return std::nullopt;
+    const std::vector<std::uint32_t> edges = cardinals(change->window, change->atom, XCB_ATOM_CARDINAL);
+    const bool framed = edges.size() == 4 && (edges[0] | edges[1] | edges[2] | edges[3]) != 0;
+    return framed ? std::optional<std::uint32_t>(change->window) : std::nullopt;
+}
+
+void X11Desktop::requestCentredPosition(std::uint32_t window, QPoint nativeTopLeft) const
+{
+    // Qt writes its own gravity into the hints whenever it writes them; the manager reads the
+    // hints' change before the request behind it.
+    setCentreGravity(window);
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(nativeTopLeft.x()),
+                                    static_cast<std::uint32_t>(nativeTopLeft.y())};
+    xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(connection_);
+}
+
 std::optional<std::uint32_t> X11Desktop::keyEventWindow(const void* event)
 {
     const auto* generic = static_cast<const xcb_generic_event_t*>(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMargins>
+#include <QPoint>
 #include <QString>
 
 #include <chrono>
@@ -61,6 +62,13 @@ public:
 
     // Whether a native event tells that a window manager started, stopped or was replaced.
     bool isWindowManagerChange(const void* event) const;
+
+    // The window whose frame the manager has just told (a change of its _NET_FRAME_EXTENTS to a
+    // frame of some size), if the xcb event is that.
+    std::optional<std::uint32_t> framedWindow(const void* event) const;
+    // Asks the manager again for a window centred as its inside at `nativeTopLeft` (device pixels)
+    // would be, reading the position by centre gravity, written again first.
+    void requestCentredPosition(std::uint32_t window, QPoint nativeTopLeft) const;
 
     // Asks the X server to report changes of the root window's properties to the application.
     void watchRootProperties() const;

@@ -36,13 +36,14 @@ struct Decisions {
     bool forwardsStrayKeys;
     QList<Quirk> quirks;
     QString qtLoggingRules = {};
+    bool centresAgainOnceFramed = false;
 
     friend bool operator==(const Decisions& a, const Decisions& b)
     {
         return a.placement == b.placement && QByteArray(a.windowType) == QByteArray(b.windowType)
                && a.keptOffTheTaskbar == b.keptOffTheTaskbar && a.bell == b.bell
                && a.forwardsStrayKeys == b.forwardsStrayKeys && a.quirks == b.quirks
-               && a.qtLoggingRules == b.qtLoggingRules;
+               && a.qtLoggingRules == b.qtLoggingRules && a.centresAgainOnceFramed == b.centresAgainOnceFramed;
     }
 };
 
@@ -54,7 +55,7 @@ Decisions decisionsOf(const Desktop& desktop)
             quirks.append(quirk);
     }
     return {desktop.placement(), desktop.closeBoxOnlyWindowType(), desktop.keepsOffTheTaskbar(), desktop.bell(),
-            desktop.forwardsStrayKeys(), quirks, desktop.qtLoggingRules()};
+            desktop.forwardsStrayKeys(), quirks, desktop.qtLoggingRules(), desktop.centresAgainOnceFramed()};
 }
 
 QByteArray describe(const Decisions& d)
@@ -79,6 +80,8 @@ QByteArray describe(const Decisions& d)
     for (const Quirk quirk : d.quirks)
         text += QByteArray(" ") + Desktop::name(quirk);
     text += ", Qt's logging rules: \"" + d.qtLoggingRules.toUtf8() + '"';
+    if (d.centresAgainOnceFramed)
+        text += ", centres again once framed";
     return text;
 }
 
@@ -117,10 +120,16 @@ void DesktopDecisionsTest::eachDesktopGetsItsPlacementFrameTaskbarBellAndKeys_da
     QTest::newRow("GNOME 43 through Xwayland") << seen("xcb", "GNOME Shell", "GNOME", true, "43.8") << measuredX11;
     QTest::newRow("mutter 43 on X11") << seen("xcb", "Mutter", "GNOME", true, "43.8") << measuredX11;
     // From mutter 44 on, a frame-size request is answered with zeros; the frame is centred by
-    // centre gravity, as under kwin.
-    const Decisions mutterCentreGravity{Placement::CentreGravity, nullptr, false, Bell::Platform, true,
+    // centre gravity, as under kwin, and its position asked for again once mutter has framed it.
+    const Decisions mutterCentreGravity{Placement::CentreGravity,
+                                        nullptr,
+                                        false,
+                                        Bell::Platform,
+                                        true,
                                         {Quirk::MutterAnswersFrameRequestsWithZeros, Quirk::SkipTaskbarAlsoSkipsAltTab,
-                                         Quirk::KeysQueuedForClosedMenus}};
+                                         Quirk::KeysQueuedForClosedMenus},
+                                        {},
+                                        true};
     QTest::newRow("GNOME 48 through Xwayland")
         << seen("xcb", "GNOME Shell", "GNOME", true, "48.4") << mutterCentreGravity;
     QTest::newRow("mutter 48 on X11") << seen("xcb", "Mutter", "GNOME", true, "48.4") << mutterCentreGravity;

@@ -20,6 +20,9 @@ from harness.wm_checks import SCREEN_CENTRE  # noqa: E402
 LAUNCHES = 20
 # Fresh desktops a game is launched on as soon as the window manager runs.
 FRESH_DESKTOPS = 3
+# Games played to their result message on the scaled monitor: with the processor busy, the message
+# came up half a title bar high there in about one game of four.
+SCALED_RESULT_GAMES = 6
 
 
 class MutterX11(SessionChecks, ResultMessageChecks, WindowManagerChecks, CloseBoxOnlyChecks, OnTheTaskbarChecks,
@@ -152,6 +155,22 @@ class GnomeWaylandDoubleScale(unittest.TestCase):
         dx, dy = checks.offset(frame, tuple(v * scale / 2 for v in mutter.MONITOR))
         self.assertLessEqual(max(abs(dx), abs(dy)), checks.CENTRING_TOLERANCE * scale,
                              f"frame {frame} is off the monitor's centre by ({dx}, {dy}) pixels")
+
+    def test_result_message_is_centred_over_the_game_after_every_game(self):
+        app = self.session.launch()
+        self.addCleanup(app.stop)
+        main_frame = app.frame_rect()
+        faults = []
+        for game in range(SCALED_RESULT_GAMES):
+            app.start_game()
+            app.finish_with_misses()
+            box = common.wait_until(app.result_window, "the result message's window")
+            frame = checks.settled(lambda: app.frame_geometry(box), "the result message to settle")
+            dx, dy = (b - m for b, m in zip(checks.centre(frame), checks.centre(main_frame)))
+            if max(abs(dx), abs(dy)) > checks.CENTRING_TOLERANCE * self.session.SCALE:
+                faults.append(f"game {game + 1}: off the game's centre by ({dx}, {dy}) pixels: {frame} over {main_frame}")
+            app.dismiss_result(0)
+        self.assertEqual(faults, [], f"the result message, in {SCALED_RESULT_GAMES} games")
 
 
 class GnomeWaylandWithoutX11(WaylandChecks, unittest.TestCase):
