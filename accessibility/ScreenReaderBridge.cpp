@@ -194,8 +194,19 @@ void ScreenReaderBridge::describeMenuItem(QAction& item, QWidget& owner, const Q
 void ScreenReaderBridge::adopt(QObject& object, Adopted how)
 {
     adopted_.insert(&object, std::move(how));
-    connect(&object, &QObject::destroyed, this,
-            [this, key = static_cast<const QObject*>(&object)] { adopted_.remove(key); });
+    connect(&object, &QObject::destroyed, this, [this, key = static_cast<const QObject*>(&object)] {
+        adopted_.remove(key);
+        answered_.remove(key);
+    });
+    // Qt keeps the first interface it makes for an object. Qt 6.11 makes one for a new widget as
+    // it joins its parent, before the bridge has adopted it: the notification holder read as a
+    // plain client, and its notifications went unheard. That interface is dropped, so that the
+    // next one asked for comes from the bridge.
+    if (QAccessible::isActive()) {
+        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&object);
+        if (made != nullptr && !answered_.contains(&object))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
 }
 
 QAccessibleInterface* ScreenReaderBridge::accessibleInterfaceFor(const QString& /*className*/, QObject* object)
@@ -213,6 +224,7 @@ QAccessibleInterface* ScreenReaderBridge::accessibleFor(QObject& object) const
     const auto found = adopted_.constFind(&object);
     if (found == adopted_.cend())
         return nullptr;
+    answered_.insert(&object);
     switch (found->kind) {
     case Kind::Window:
         return new QAccessibleWidget(static_cast<QWidget*>(&object), QAccessible::Window);

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -69,6 +70,8 @@ private:
     void speak(const QString& utterance);
 
     QHash<const QObject*, Adopted> adopted_;
+    // The adopted objects whose interfaces Qt has had from the bridge.
+    mutable QSet<const QObject*> answered_;
     std::array<QWidget*, 2> voices_{};
     QWidget* voice_ = nullptr;
     QWidget* notice_ = nullptr;
