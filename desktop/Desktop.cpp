@@ -51,10 +51,11 @@ constexpr std::array kQuirks{
                "frame-size request with four zeros: the game centred the window's inside, the frame sat "
                "19.5 px high and the result message off the game's centre. mutter places a new window by "
                "its gravity once that client has drawn the frame, so it is asked to centre the frame "
-               "itself through CenterGravity, as kwin is, and asked again once the frame is drawn: with "
-               "the processor busy, mutter 48 at 2x at times placed the window before its frame was "
-               "drawn, by its inside, and the frame sat 18 px high. mutter 43 answers with the true "
-               "size and keeps the measured route"},
+               "itself through CenterGravity, as kwin is. With the processor busy, mutter 48 at times "
+               "placed a window by its inside alone, the frame 18 px high (about one result message in "
+               "four at 2x), so where the frame landed is checked once it is drawn and the centre asked "
+               "for again if it is off. mutter 43 answers with the true size and keeps the measured "
+               "route"},
     QuirkEntry{Quirk::SkipTaskbarAlsoSkipsAltTab, "skip-taskbar-also-skips-alt-tab",
                "openbox, metacity, mutter and xfwm4 leave a window that skips the taskbar out of Alt+Tab "
                "too, so a player who switched away could not get back; kwin keeps it in Alt+Tab but gives "

@@ -89,7 +89,8 @@ public:
     bool keepsOffTheTaskbar() const;
     Bell bell() const;
     bool forwardsStrayKeys() const;
-    // Whether a window centred by its gravity asks for its position again once it is framed.
+    // Whether a window centred by its gravity is checked once it is framed, and its centre asked
+    // for again if the frame landed off it.
     bool centresAgainOnceFramed() const;
     // Rules for Qt's own logging categories (QLoggingCategory::setFilterRules) that keep warnings
     // about nothing a player can act on off the terminal; empty for none. Rules a player sets in

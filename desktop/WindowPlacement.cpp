@@ -69,7 +69,7 @@ void WindowPlacement::centreFrameAt(QWidget& window, const QPointF& centre)
     if (route == Desktop::Placement::CentreGravity && x11) {
         x11->centreFrameWhenMapped(window);
         if (desktop.centresAgainOnceFramed())
-            CentreWhenFramed::watch(*x11, window, (QPointF(inside.toPoint()) * window.devicePixelRatioF()).toPoint());
+            CentreWhenFramed::watch(*x11, window, centre * window.devicePixelRatioF());
     }
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -423,26 +424,66 @@ bool X11Desktop::isWindowManagerChange(const void* event) const
     return change->window == root_ && change->atom == atom("_NET_SUPPORTING_WM_CHECK");
 }
 
-std::optional<std::uint32_t> X11Desktop::framedWindow(const void* event) const
+std::optional<std::uint32_t> X11Desktop::placementChangeWindow(const void* event) const
 {
     const auto* generic = static_cast<const xcb_generic_event_t*>(event);
-    if ((generic->response_type & ~kSentEventBit) != XCB_PROPERTY_NOTIFY)
+    switch (generic->response_type & ~kSentEventBit) {
+    case XCB_MAP_NOTIFY:
+        return static_cast<const xcb_map_notify_event_t*>(event)->window;
+    // A window mapped inside a frame not yet mapped becomes viewable only with the frame.
+    case XCB_EXPOSE:
+        return static_cast<const xcb_expose_event_t*>(event)->window;
+    case XCB_CONFIGURE_NOTIFY:
+        return static_cast<const xcb_configure_notify_event_t*>(event)->window;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* change = static_cast<const xcb_property_notify_event_t*>(event);
+        if (change->atom == atom("_NET_FRAME_EXTENTS"))
+            return change->window;
         return std::nullopt;
-    const auto* change = static_cast<const xcb_property_notify_event_t*>(event);
-    if (change->state != XCB_PROPERTY_NEW_VALUE || change->atom != atom("_NET_FRAME_EXTENTS"))
+    }
+    default:
         return std::nullopt;
-    const std::vector<std::uint32_t> edges = cardinals(change->window, change->atom, XCB_ATOM_CARDINAL);
-    const bool framed = edges.size() == 4 && (edges[0] | edges[1] | edges[2] | edges[3]) != 0;
-    return framed ? std::optional<std::uint32_t>(change->window) : std::nullopt;
+    }
 }
 
-void X11Desktop::requestCentredPosition(std::uint32_t window, QPoint nativeTopLeft) const
+std::optional<QPointF> X11Desktop::frameCentre(std::uint32_t window) const
 {
+    // All asked for before any answer is read: one round trip for the four.
+    const auto attributesCookie = xcb_get_window_attributes(connection_, window);
+    const auto geometryCookie = xcb_get_geometry(connection_, window);
+    const auto positionCookie = xcb_translate_coordinates(connection_, window, root_, 0, 0);
+    const auto extentsCookie =
+        xcb_get_property(connection_, 0, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4);
+    const auto attributes = owned(xcb_get_window_attributes_reply(connection_, attributesCookie, nullptr));
+    const auto geometry = owned(xcb_get_geometry_reply(connection_, geometryCookie, nullptr));
+    const auto position = owned(xcb_translate_coordinates_reply(connection_, positionCookie, nullptr));
+    const auto extents = owned(xcb_get_property_reply(connection_, extentsCookie, nullptr));
+    if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || !geometry || !position || !extents
+        || extents->type != XCB_ATOM_CARDINAL || extents->format != kItemBits
+        || xcb_get_property_value_length(extents.get()) != 4 * sizeof(std::uint32_t))
+        return std::nullopt;
+    const auto* edges = static_cast<const std::uint32_t*>(xcb_get_property_value(extents.get()));
+    const double left = edges[0];
+    const double right = edges[1];
+    const double top = edges[2];
+    const double bottom = edges[3];
+    if (left + right + top + bottom == 0)
+        return std::nullopt;
+    return QPointF(position->dst_x - left + (geometry->width + left + right) / 2.0,
+                   position->dst_y - top + (geometry->height + top + bottom) / 2.0);
+}
+
+void X11Desktop::requestCentredPosition(std::uint32_t window, QPointF nativeCentre) const
+{
+    const auto geometry = owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
+    if (!geometry)
+        return;
     // Qt writes its own gravity into the hints whenever it writes them; the manager reads the
     // hints' change before the request behind it.
     setCentreGravity(window);
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(nativeTopLeft.x()),
-                                    static_cast<std::uint32_t>(nativeTopLeft.y())};
+    const auto x = static_cast<std::int32_t>(std::lround(nativeCentre.x() - geometry->width / 2.0));
+    const auto y = static_cast<std::int32_t>(std::lround(nativeCentre.y() - geometry->height / 2.0));
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
     xcb_configure_window(connection_, window, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     xcb_flush(connection_);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QMargins>
-#include <QPoint>
+#include <QPointF>
 #include <QString>
 
 #include <chrono>
@@ -63,12 +63,15 @@ public:
     // Whether a native event tells that a window manager started, stopped or was replaced.
     bool isWindowManagerChange(const void* event) const;
 
-    // The window whose frame the manager has just told (a change of its _NET_FRAME_EXTENTS to a
-    // frame of some size), if the xcb event is that.
-    std::optional<std::uint32_t> framedWindow(const void* event) const;
-    // Asks the manager again for a window centred as its inside at `nativeTopLeft` (device pixels)
-    // would be, reading the position by centre gravity, written again first.
-    void requestCentredPosition(std::uint32_t window, QPoint nativeTopLeft) const;
+    // The window a map, an expose, a move or a change of its frame's size is about, if the xcb
+    // event is one.
+    std::optional<std::uint32_t> placementChangeWindow(const void* event) const;
+    // The centre of a mapped window's frame on the screen (device pixels), once the manager has
+    // told the frame's size; nothing before.
+    std::optional<QPointF> frameCentre(std::uint32_t window) const;
+    // Asks the manager again for a window's frame centred on `nativeCentre` (device pixels), by
+    // centre gravity, written again first.
+    void requestCentredPosition(std::uint32_t window, QPointF nativeCentre) const;
 
     // Asks the X server to report changes of the root window's properties to the application.
     void watchRootProperties() const;
