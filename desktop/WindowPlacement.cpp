@@ -68,8 +68,11 @@ void WindowPlacement::centreFrameAt(QWidget& window, const QPointF& centre)
     // frame on the window.
     if (route == Desktop::Placement::CentreGravity && x11) {
         x11->centreFrameWhenMapped(window);
-        if (desktop.centresAgainOnceFramed())
-            CentreWhenFramed::watch(*x11, window, centre * window.devicePixelRatioF());
+        if (desktop.centresAgainOnceFramed()) {
+            // Qt scales positions on a screen from the screen's corner, which it leaves in place.
+            const QPointF corner = window.screen() != nullptr ? QPointF(window.screen()->geometry().topLeft()) : QPointF();
+            CentreWhenFramed::watch(*x11, window, corner + (centre - corner) * window.devicePixelRatioF());
+        }
     }
 }
 
