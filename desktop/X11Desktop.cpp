@@ -1,6 +1,7 @@
 #include "X11Desktop.h"
 
 #include "DesktopLog.h"
+#include "NativeEventWait.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,7 +9,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <poll.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -47,9 +47,10 @@ constexpr std::uint32_t kSizeHintsFields = 18;
 constexpr std::uint32_t kSizeHintsGravityFlag = 1U << 9;
 constexpr std::size_t kSizeHintsGravityField = 17;
 
-// How many times the gravity's rewrite waits for an event loop that runs before the map; then the
-// server is let go whatever happened.
-constexpr int kMapWaits = 1000;
+// How long the server is held at most for a window to be mapped, should an event loop run before
+// the map; then it is let go whatever happened. Qt maps a window within a millisecond or two of
+// the show() that follows, and every other client, the window manager included, waits meanwhile.
+constexpr std::chrono::milliseconds kLongestHold{50};
 
 // _NET_WM_STATE client message actions.
 constexpr std::uint32_t kStateRemove = 0;
@@ -228,19 +229,8 @@ std::optional<QMargins> X11Desktop::frameExtents(QWidget& window, std::chrono::m
     if (!managerSupports(request))
         return std::nullopt;
 
-    // The manager answers by setting the window's _NET_FRAME_EXTENTS, which the server reports as
-    // a property change. Qt's event thread takes every event of the application's connection, so
-    // the report is asked for on a connection of its own, in force before the request goes out.
-    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> watch(xcb_connect(nullptr, nullptr),
-                                                                              &xcb_disconnect);
-    if (xcb_connection_has_error(watch.get()) != 0) {
-        qCDebug(lcDesktop, "placement: cannot watch for the frame size; placed without it");
-        return std::nullopt;
-    }
-    const std::uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(watch.get(), id, XCB_CW_EVENT_MASK, &propertyChanges);
-    std::free(xcb_get_input_focus_reply(watch.get(), xcb_get_input_focus(watch.get()), nullptr));
-
+    // The manager answers by setting the window's _NET_FRAME_EXTENTS, which the server reports to
+    // Qt's connection as a property change of the window (Qt watches its windows' properties).
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = kItemBits;
@@ -250,26 +240,18 @@ std::optional<QMargins> X11Desktop::frameExtents(QWidget& window, std::chrono::m
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char*>(&message));
     xcb_flush(connection_);
-
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-        bool extentsChanged = false;
-        while (xcb_generic_event_t* event = xcb_poll_for_event(watch.get())) {
-            if ((event->response_type & ~kSentEventBit) == XCB_PROPERTY_NOTIFY) {
-                const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-                extentsChanged = extentsChanged || (change->window == id && change->atom == extents);
-            }
-            std::free(event);
-        }
-        if (extentsChanged) {
-            if (auto answered = read())
-                return answered;
-        }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || xcb_connection_has_error(watch.get()) != 0)
-            break;
-        pollfd ready{xcb_get_file_descriptor(watch.get()), POLLIN, 0};
-        ::poll(&ready, 1, static_cast<int>(left.count()));
+    const bool answered = NativeEventWait::until(
+        [id, extents](const void* event) {
+            const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+            if ((generic->response_type & ~kSentEventBit) != XCB_PROPERTY_NOTIFY)
+                return false;
+            const auto* change = static_cast<const xcb_property_notify_event_t*>(event);
+            return change->window == id && change->atom == extents;
+        },
+        wait);
+    if (answered) {
+        if (auto known = read())
+            return known;
     }
     if (auto late = read())
         return late;
@@ -345,11 +327,23 @@ void X11Desktop::setState(QWidget& window, const char* state, bool on) const
 
 namespace {
 
-// The window the server is held for, if any.
-std::optional<xcb_window_t>& heldFor()
+// The window the server is held for, if any, since when, and how many times control came back to
+// an event loop before its map.
+struct Hold {
+    xcb_window_t window;
+    std::chrono::steady_clock::time_point since;
+    int turns = 0;
+};
+
+std::optional<Hold>& held()
 {
-    static std::optional<xcb_window_t> window;
-    return window;
+    static std::optional<Hold> hold;
+    return hold;
+}
+
+bool isHeldFor(xcb_window_t window)
+{
+    return held() && held()->window == window;
 }
 
 } // namespace
@@ -357,20 +351,20 @@ std::optional<xcb_window_t>& heldFor()
 void X11Desktop::centreFrameWhenMapped(QWidget& window) const
 {
     const auto id = static_cast<xcb_window_t>(window.winId());
-    if (heldFor())
-        rewriteGravityAndRelease(*heldFor(), kMapWaits);
+    if (held())
+        rewriteGravityAndRelease(held()->window, false);
     xcb_grab_server(connection_);
     // Written now too, so that Qt's own hints, written as it maps the window, tell that it has.
     setCentreGravity(id);
     xcb_flush(connection_);
-    heldFor() = id;
+    held() = Hold{id, std::chrono::steady_clock::now()};
     // The server is held no longer than needed: held while the program went on with its start-up,
     // a freshly started mutter 48 never framed the window. finishCentring(), right after show(),
     // lets it go; should that call be missed, control back in an event loop does.
     const X11Desktop desktop = *this;
     SoonestCall::post([desktop, id] {
-        if (heldFor() == id)
-            desktop.rewriteGravityAndRelease(id, 0);
+        if (isHeldFor(id))
+            desktop.rewriteGravityAndRelease(id, true);
     });
 }
 
@@ -378,8 +372,8 @@ void X11Desktop::finishCentring(QWidget& window) const
 {
     const auto id = static_cast<xcb_window_t>(window.winId());
     // Qt has written its hints as it mapped the window.
-    if (heldFor() == id)
-        rewriteGravityAndRelease(id, kMapWaits);
+    if (isHeldFor(id))
+        rewriteGravityAndRelease(id, false);
 }
 
 bool X11Desktop::setCentreGravity(std::uint32_t window) const
@@ -398,19 +392,31 @@ bool X11Desktop::setCentreGravity(std::uint32_t window) const
     return wasCentred;
 }
 
-void X11Desktop::rewriteGravityAndRelease(std::uint32_t window, int tries) const
+void X11Desktop::rewriteGravityAndRelease(std::uint32_t window, bool beforeTheMap) const
 {
+    Hold& hold = *held();
+    const auto heldFor = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - hold.since);
     // An event loop can run before the window is mapped (a nested one, while something waits for
     // an answer); Qt has not written its hints then, and the gravity is still the one written here.
-    if (setCentreGravity(window) && tries < kMapWaits) {
-        const X11Desktop desktop = *this;
-        SoonestCall::post([desktop, window, tries] {
-            if (heldFor() == window)
-                desktop.rewriteGravityAndRelease(window, tries + 1);
-        });
-        return;
+    // Every other client waits while the server is held, the window manager included, so the wait
+    // for the map is bounded.
+    if (setCentreGravity(window) && beforeTheMap) {
+        if (heldFor < kLongestHold) {
+            ++hold.turns;
+            const X11Desktop desktop = *this;
+            SoonestCall::post([desktop, window] {
+                if (isHeldFor(window))
+                    desktop.rewriteGravityAndRelease(window, true);
+            });
+            return;
+        }
+        qCDebug(lcDesktop, "placement: window 0x%x not mapped %lld ms after the server was held for it; let go",
+                window, static_cast<long long>(heldFor.count()));
+    } else if (hold.turns > 0) {
+        qCDebug(lcDesktop, "placement: server held %lld ms for window 0x%x, %d event-loop turns before its map",
+                static_cast<long long>(heldFor.count()), window, hold.turns);
     }
-    heldFor().reset();
+    held().reset();
     xcb_ungrab_server(connection_);
     xcb_flush(connection_);
 }
@@ -473,7 +479,7 @@ std::optional<QPointF> X11Desktop::frameCentre(std::uint32_t window) const
                    position->dst_y - top + (geometry->height + top + bottom) / 2.0);
 }
 
-void X11Desktop::requestCentredPosition(std::uint32_t window, QPointF nativeCentre) const
+void X11Desktop::requestCentredPosition(std::uint32_t window, QPointF nativeCentre)
 {
     const auto geometry = owned(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
     if (!geometry)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FramedWindows.h"
+
 #include <QMargins>
 #include <QPointF>
 #include <QString>
@@ -15,7 +17,7 @@ struct xcb_connection_t;
 namespace tapspire {
 
 // The few things the window asks of an X11 window manager directly, over Qt's own connection.
-class X11Desktop {
+class X11Desktop final : public FramedWindows {
 public:
     // The desktop the application runs on, or nothing when it is not an X11 one.
     static std::optional<X11Desktop> current();
@@ -66,12 +68,9 @@ public:
     // The window a map, an expose, a move or a change of its frame's size is about, if the xcb
     // event is one.
     std::optional<std::uint32_t> placementChangeWindow(const void* event) const;
-    // The centre of a mapped window's frame on the screen (device pixels), once the manager has
-    // told the frame's size; nothing before.
-    std::optional<QPointF> frameCentre(std::uint32_t window) const;
-    // Asks the manager again for a window's frame centred on `nativeCentre` (device pixels), by
-    // centre gravity, written again first.
-    void requestCentredPosition(std::uint32_t window, QPointF nativeCentre) const;
+    std::optional<QPointF> frameCentre(std::uint32_t window) const override;
+    // By centre gravity, written again first.
+    void requestCentredPosition(std::uint32_t window, QPointF nativeCentre) override;
 
     // Asks the X server to report changes of the root window's properties to the application.
     void watchRootProperties() const;
@@ -93,7 +92,7 @@ private:
     void removeAtomFromProperty(QWidget& window, const char* property, const char* value) const;
     // Writes CenterGravity into the window's size hints; whether they had it already.
     bool setCentreGravity(std::uint32_t window) const;
-    void rewriteGravityAndRelease(std::uint32_t window, int tries) const;
+    void rewriteGravityAndRelease(std::uint32_t window, bool beforeTheMap) const;
 
     xcb_connection_t* connection_;
     std::uint32_t root_;

@@ -1,19 +1,79 @@
 // Announces a window manager on the X server without managing anything: the EWMH check window
 // with a name, and the list of what it supports. With "--frame-requests" the list holds
-// _NET_REQUEST_FRAME_EXTENTS, which this manager never answers. Prints "ready" once announced;
-// stays until its input ends.
+// _NET_REQUEST_FRAME_EXTENTS, which this manager never answers; with "--answer-frame-requests-after
+// MS" it lists it too and answers each request MS milliseconds late, as a manager slowed down by
+// a busy machine does, with a frame 4 px wide and a title bar 24 px high. Prints "ready" once
+// announced; stays until its input ends.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Answers every frame-size request `late` after it came, until standard input ends.
+void answerLate(Display* display, std::chrono::milliseconds late)
+{
+    const Window root = DefaultRootWindow(display);
+    const Atom request = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    const Atom extents = XInternAtom(display, "_NET_FRAME_EXTENTS", False);
+    // Client messages sent to the root for the window manager reach whoever watches its children.
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+    std::vector<std::pair<Clock::time_point, Window>> due;
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == ClientMessage && event.xclient.message_type == request)
+                due.emplace_back(Clock::now() + late, event.xclient.window);
+        }
+        const auto now = Clock::now();
+        for (auto each = due.begin(); each != due.end();) {
+            if (each->first > now) {
+                ++each;
+                continue;
+            }
+            const long edges[] = {4, 4, 24, 4}; // left, right, top, bottom
+            XChangeProperty(display, each->second, extents, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(edges), 4);
+            XFlush(display);
+            each = due.erase(each);
+        }
+        int timeout = -1;
+        for (const auto& [when, window] : due) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now()).count();
+            timeout = timeout < 0 ? static_cast<int>(std::max<long long>(left, 0)) : std::min(timeout, static_cast<int>(std::max<long long>(left, 0)));
+        }
+        pollfd ready[] = {{ConnectionNumber(display), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        ::poll(ready, 2, timeout);
+        if ((ready[1].revents & (POLLIN | POLLHUP)) != 0) {
+            char buffer[256];
+            if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+                return;
+        }
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
-    const bool frameRequests = argc > 1 && std::strcmp(argv[1], "--frame-requests") == 0;
+    const bool answers = argc > 2 && std::strcmp(argv[1], "--answer-frame-requests-after") == 0;
+    const bool frameRequests = answers || (argc > 1 && std::strcmp(argv[1], "--frame-requests") == 0);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "fake_manager: cannot open the display\n");
@@ -39,8 +99,12 @@ int main(int argc, char* argv[])
     XSync(display, False);
     std::printf("ready\n");
     std::fflush(stdout);
-    std::string line;
-    while (std::getline(std::cin, line)) {
+    if (answers) {
+        answerLate(display, std::chrono::milliseconds(std::atoi(argv[2])));
+    } else {
+        std::string line;
+        while (std::getline(std::cin, line)) {
+        }
     }
     XCloseDisplay(display);
     return 0;
