@@ -52,7 +52,8 @@ private:
         const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
         const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
         const Atom ping = XInternAtom(display, "_NET_WM_PING", False);
-        XSelectInput(display, root, SubstructureNotifyMask);
+        // Qt sends its answer to the root for whoever watches the root's own structure.
+        XSelectInput(display, root, StructureNotifyMask);
         long serial = 1;
         std::map<long, std::pair<double, int>> outstanding;
         while (!stop_) {
