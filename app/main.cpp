@@ -4,15 +4,19 @@
 #include "Module_GTC.h"
 #include "SignalQuitter.h"
 #include "StartupGuard.h"
+#include "StartupNotification.h"
+#include "X11Desktop.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 
 int main(int argc, char* argv[])
 {
-    // The platform is chosen by writing the environment, which is safe only while no other thread
-    // can read it: before the font thread, and before Qt starts its own.
+    // The platform is chosen, and the launch's startup id taken, by writing the environment,
+    // which is safe only while no other thread can read it: before the font thread, and before
+    // Qt starts its own.
     tapspire::Desktop::choosePlatform();
+    tapspire::StartupNotification launch = tapspire::StartupNotification::takeFromEnvironment();
     tapspire::FontWarmUp fonts;
     tapspire::StartupGuard guard;
     QApplication app(argc, argv);
@@ -28,7 +32,12 @@ int main(int argc, char* argv[])
     fonts.waitForFontconfig();
     tapspire::Module_GTC ticks;
     tapspire::Form1 form(ticks);
+    const std::optional<tapspire::X11Desktop> x11 = tapspire::X11Desktop::current();
+    if (x11)
+        launch.nameOn(*x11, form);
     form.showCentered();
+    if (x11)
+        launch.complete(*x11);
     // The font thread touches Qt's font database, so it ends while the application object lives.
     // Nothing of the window's placement is still pending on the server while this waits.
     fonts.finish();

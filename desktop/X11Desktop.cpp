@@ -509,6 +509,35 @@ void X11Desktop::readdressKeyEvent(void* event, std::uint32_t window)
     static_cast<xcb_key_press_event_t*>(event)->event = window;
 }
 
+void X11Desktop::setStartupId(QWidget& window, const QByteArray& id) const
+{
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
+                        atom("_NET_STARTUP_ID"), atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(id.size()),
+                        id.constData());
+    xcb_flush(connection_);
+}
+
+void X11Desktop::sendStartupMessage(const QByteArray& message) const
+{
+    // The text, its closing NUL included, goes in pieces of 20 bytes: the first piece as
+    // _NET_STARTUP_INFO_BEGIN, the rest as _NET_STARTUP_INFO.
+    constexpr int kPiece = 20;
+    const QByteArray text = message + '\0';
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 8;
+    event.window = root_;
+    event.type = atom("_NET_STARTUP_INFO_BEGIN");
+    for (qsizetype sent = 0; sent < text.size(); sent += kPiece) {
+        if (sent > 0)
+            event.type = atom("_NET_STARTUP_INFO");
+        std::memset(event.data.data8, 0, sizeof event.data.data8);
+        std::memcpy(event.data.data8, text.constData() + sent, std::min<qsizetype>(kPiece, text.size() - sent));
+        xcb_send_event(connection_, 0, root_, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char*>(&event));
+    }
+    xcb_flush(connection_);
+}
+
 void X11Desktop::watchRootProperties() const
 {
     const auto reply = owned(

@@ -2,6 +2,7 @@
 
 #include "FramedWindows.h"
 
+#include <QByteArray>
 #include <QMargins>
 #include <QPointF>
 #include <QString>
@@ -71,6 +72,11 @@ public:
     std::optional<QPointF> frameCentre(std::uint32_t window) const override;
     // By centre gravity, written again first.
     void requestCentredPosition(std::uint32_t window, QPointF nativeCentre) override;
+
+    // Names the launch that started the program on a window not shown yet (_NET_STARTUP_ID).
+    void setStartupId(QWidget& window, const QByteArray& id) const;
+    // Sends a message of the startup-notification protocol to whoever watches launches.
+    void sendStartupMessage(const QByteArray& message) const;
 
     // Asks the X server to report changes of the root window's properties to the application.
     void watchRootProperties() const;

@@ -67,6 +67,19 @@ class StartupOrder(unittest.TestCase):
         late = [f"{name} with {threads} threads" for _, name, threads in writes if int(threads) != 1]
         self.assertEqual(late, [], "the environment was written while another thread could read it")
 
+    def test_launch_from_a_desktop_menu_writes_the_environment_while_the_program_has_one_thread(self):
+        # The desktop file asks for startup notification, so a launcher sets DESKTOP_STARTUP_ID;
+        # whoever takes it must unset it so that programs started later do not inherit it.
+        launch = "tapspire-launcher-4242-0_TIME12345"
+        self.start(DESKTOP_STARTUP_ID=launch)
+        # The window manager gives the window the focus the launch asked for by this name.
+        window = self.session.xdotool("search", "--all", "--onlyvisible", "--name", f"^{common.CAPTION}$").split()[0]
+        self.assertEqual(self.session.xprop("-id", window, "_NET_STARTUP_ID"), f'"{launch}"')
+        writes = [event for event in self.events() if event[0] == "env"]
+        self.assertIn("DESKTOP_STARTUP_ID", [event[1] for event in writes], "the startup id was not taken")
+        late = [f"{name} with {threads} threads" for _, name, threads in writes if int(threads) != 1]
+        self.assertEqual(late, [], "the environment was written while another thread could read it")
+
     def test_server_held_for_the_map_is_let_go_before_any_wait(self):
         # A manager that gives no frame size beforehand: the game holds the server while it maps
         # the window and sets the gravity that centres the frame.
