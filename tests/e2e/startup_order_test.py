@@ -80,6 +80,33 @@ class StartupOrder(unittest.TestCase):
         late = [f"{name} with {threads} threads" for _, name, threads in writes if int(threads) != 1]
         self.assertEqual(late, [], "the environment was written while another thread could read it")
 
+    def test_window_waits_for_a_late_frame_size_and_is_centred_with_it(self):
+        # A manager that tells a frame's size half a second late (a frame 4 px wide with a title
+        # bar 24 px high): the window is shown only once it has told, placed so that the frame
+        # it was told of is centred on the screen.
+        self.announce_manager("--answer-frame-requests-after", "500")
+        env = dict(self.session.env, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        started = time.monotonic()
+        proc = subprocess.Popen([common.BINARY], env=env, stdin=subprocess.DEVNULL,  # pylint: disable=consider-using-with
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(common.end_group, proc)
+
+        def windows(*only):
+            found = self.session.xdotool("search", "--all", *only, "--pid", str(proc.pid),
+                                         "--name", f"^{common.CAPTION}$", check=False)
+            return found.split() if found else []
+        window = wait_until(windows, "the game's window to be made")[0]
+        self.assertEqual(windows("--onlyvisible"), [], "the window showed before its frame's size was told")
+        wait_until(lambda: windows("--onlyvisible"), "the game's window to be shown")
+        self.assertGreaterEqual(time.monotonic() - started, 0.5, "the window showed before the answer")
+        x, y, width, height = self.session.geometry_of(window)
+        screen_width, screen_height = (int(v) for v in self.session.xdotool("getdisplaygeometry").split())
+        left, right, top, bottom = 4, 4, 24, 4
+        frame_x, frame_y = x - left, y - top
+        frame_width, frame_height = width + left + right, height + top + bottom
+        self.assertAlmostEqual(frame_x + frame_width / 2, screen_width / 2, delta=1)
+        self.assertAlmostEqual(frame_y + frame_height / 2, screen_height / 2, delta=1)
+
     def test_server_held_for_the_map_is_let_go_before_any_wait(self):
         # A manager that gives no frame size beforehand: the game holds the server while it maps
         # the window and sets the gravity that centres the frame.
