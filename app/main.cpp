@@ -21,6 +21,8 @@ int main(int argc, char* argv[])
     tapspire::StartupGuard guard;
     QApplication app(argc, argv);
     guard.release();
+    // The X11 side of the desktop layer, owned by the application from here on.
+    tapspire::X11Desktop* const x11 = tapspire::X11Desktop::current();
     fonts.applicationCreated();
     if (const QString rules = tapspire::Desktop::current().qtLoggingRules(); !rules.isEmpty())
         QLoggingCategory::setFilterRules(rules);
@@ -32,12 +34,11 @@ int main(int argc, char* argv[])
     fonts.waitForFontconfig();
     tapspire::Module_GTC ticks;
     tapspire::Form1 form(ticks);
-    const std::optional<tapspire::X11Desktop> x11 = tapspire::X11Desktop::current();
-    if (x11)
-        launch.nameOn(*x11, form);
+    if (x11 != nullptr)
+        launch.nameOn(x11->properties(), form);
     form.showCentered();
-    if (x11)
-        launch.complete(*x11);
+    if (x11 != nullptr)
+        launch.complete(x11->properties());
     // The font thread touches Qt's font database, so it ends while the application object lives.
     // Nothing of the window's placement is still pending on the server while this waits.
     fonts.finish();

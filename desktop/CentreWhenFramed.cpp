@@ -1,5 +1,7 @@
 #include "CentreWhenFramed.h"
 
+#include "X11Placement.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QTimer>
@@ -9,19 +11,19 @@
 
 namespace tapspire {
 
-void CentreWhenFramed::watch(const X11Desktop& x11, QWidget& window, QPointF nativeCentre)
+void CentreWhenFramed::watch(X11Placement& placement, QWidget& window, QPointF nativeCentre)
 {
     // A window shown again is watched afresh.
     for (auto* earlier : window.findChildren<CentreWhenFramed*>(QString(), Qt::FindDirectChildrenOnly))
         earlier->stop();
-    new CentreWhenFramed(x11, window, nativeCentre);
+    new CentreWhenFramed(placement, window, nativeCentre);
 }
 
-CentreWhenFramed::CentreWhenFramed(const X11Desktop& x11, QWidget& window, QPointF nativeCentre)
+CentreWhenFramed::CentreWhenFramed(X11Placement& placement, QWidget& window, QPointF nativeCentre)
     : QObject(&window)
-    , x11_(x11)
+    , placement_(placement)
     , window_(static_cast<std::uint32_t>(window.winId()))
-    , check_(x11_, window_, nativeCentre, FramedCentring::Clock::now())
+    , check_(placement_, window_, nativeCentre, FramedCentring::Clock::now())
     , deadline_(new QTimer(this))
 {
     deadline_->setSingleShot(true);
@@ -51,7 +53,7 @@ bool CentreWhenFramed::nativeEventFilter(const QByteArray& eventType, void* mess
 {
     if (stopped_ || eventType != "xcb_generic_event_t")
         return false;
-    if (x11_.placementChangeWindow(message) != window_)
+    if (placement_.placementChangeWindow(message) != window_)
         return false;
     if (!check_.check(FramedCentring::Clock::now()))
         stop();

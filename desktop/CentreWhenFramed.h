@@ -1,7 +1,6 @@
 #pragma once
 
 #include "FramedCentring.h"
-#include "X11Desktop.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
@@ -11,6 +10,8 @@ class QTimer;
 class QWidget;
 
 namespace tapspire {
+
+class X11Placement;
 
 // mutter 48 places a new window by its gravity when the client that draws its frames maps the
 // frame, with the frame's size as that client has told it by then. With the processor busy, the
@@ -23,18 +24,18 @@ class CentreWhenFramed final : public QObject, public QAbstractNativeEventFilter
 public:
     // Watches `window`, about to be mapped, which is to be framed centred on `nativeCentre`
     // (device pixels).
-    static void watch(const X11Desktop& x11, QWidget& window, QPointF nativeCentre);
+    static void watch(X11Placement& placement, QWidget& window, QPointF nativeCentre);
 
     ~CentreWhenFramed() override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
-    CentreWhenFramed(const X11Desktop& x11, QWidget& window, QPointF nativeCentre);
+    CentreWhenFramed(X11Placement& placement, QWidget& window, QPointF nativeCentre);
 
     void stop();
 
-    X11Desktop x11_;
+    X11Placement& placement_;
     std::uint32_t window_;
     FramedCentring check_;
     QTimer* deadline_;

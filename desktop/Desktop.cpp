@@ -1,6 +1,7 @@
 #include "Desktop.h"
 
 #include "DesktopLog.h"
+#include "X11Desktop.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -170,9 +171,9 @@ void Desktop::choosePlatform()
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-Desktop::Desktop(Seen seen, std::optional<X11Desktop> x11)
+Desktop::Desktop(Seen seen, X11Desktop* x11)
     : seen_(std::move(seen))
-    , x11_(std::move(x11))
+    , x11_(x11)
 {
 }
 
@@ -181,9 +182,9 @@ Desktop Desktop::current()
     Seen seen;
     seen.platform = QGuiApplication::platformName();
     seen.session = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-    std::optional<X11Desktop> x11 = X11Desktop::current();
-    if (x11) {
-        X11Desktop::WindowManager manager = x11->windowManager();
+    X11Desktop* x11 = X11Desktop::current();
+    if (x11 != nullptr) {
+        X11Properties::WindowManager manager = x11->properties().windowManager();
         seen.windowManager = std::move(manager.name);
         seen.windowManagerVersion = std::move(manager.version);
         seen.answersFrameRequests = manager.answersFrameRequests;
@@ -200,7 +201,7 @@ Desktop Desktop::current()
         lastSeen = described;
         qCDebug(lcDesktop, "desktop: %s", qUtf8Printable(described));
     }
-    return Desktop(std::move(seen), std::move(x11));
+    return Desktop(std::move(seen), x11);
 }
 
 const char* Desktop::name(Quirk quirk)

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "X11Desktop.h"
-
 #include <QString>
 
 #include <optional>
 
 namespace tapspire {
+
+class X11Desktop;
 
 // Everything the program does differently from one desktop to another is decided here. Each
 // difference is a named quirk with the reason it was needed, so a fault seen on one desktop is
@@ -74,12 +74,12 @@ public:
     // The desktop as it is now; on X11 the window manager can start or change while the game runs.
     static Desktop current();
 
-    explicit Desktop(Seen seen, std::optional<X11Desktop> x11 = std::nullopt);
+    explicit Desktop(Seen seen, X11Desktop* x11 = nullptr);
 
     static const char* name(Quirk quirk);
 
     // The X11 side of the desktop, for the classes that carry the decisions out; none off X11.
-    const std::optional<X11Desktop>& x11() const { return x11_; }
+    X11Desktop* x11() const { return x11_; }
 
     bool has(Quirk quirk) const;
 
@@ -99,7 +99,7 @@ public:
 
 private:
     Seen seen_;
-    std::optional<X11Desktop> x11_;
+    X11Desktop* x11_;
 };
 
 } // namespace tapspire

@@ -1,6 +1,7 @@
 #include "FrameButtons.h"
 
 #include "Desktop.h"
+#include "X11Desktop.h"
 
 namespace tapspire {
 
@@ -10,7 +11,7 @@ void keepOnlyTheCloseBox(QWidget& window)
     if (!desktop.x11())
         return;
     if (const char* type = desktop.closeBoxOnlyWindowType())
-        desktop.x11()->setInitialType(window, type);
+        desktop.x11()->properties().setInitialType(window, type);
 }
 
 } // namespace tapspire

@@ -6,8 +6,8 @@ namespace tapspire {
 
 void ServerRoundTrip::waitUntilDrawn()
 {
-    if (const auto desktop = X11Desktop::current())
-        desktop->waitForServer();
+    if (X11Desktop* x11 = X11Desktop::current())
+        x11->properties().waitForServer();
 }
 
 } // namespace tapspire

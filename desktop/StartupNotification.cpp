@@ -1,7 +1,7 @@
 #include "StartupNotification.h"
 
 #include "DesktopLog.h"
-#include "X11Desktop.h"
+#include "X11Properties.h"
 
 #include <QWidget>
 
@@ -37,13 +37,13 @@ StartupNotification StartupNotification::takeFromEnvironment()
     return StartupNotification(std::move(id));
 }
 
-void StartupNotification::nameOn(const X11Desktop& x11, QWidget& window) const
+void StartupNotification::nameOn(const X11Properties& x11, QWidget& window) const
 {
     if (!id_.isEmpty())
         x11.setStartupId(window, id_);
 }
 
-void StartupNotification::complete(const X11Desktop& x11)
+void StartupNotification::complete(const X11Properties& x11)
 {
     if (id_.isEmpty())
         return;

@@ -6,7 +6,7 @@ class QWidget;
 
 namespace tapspire {
 
-class X11Desktop;
+class X11Properties;
 
 // A launch from a desktop menu asks for startup notification (the desktop file says so): the
 // launcher shows that the game is starting until the game's window tells it has appeared. Qt's
@@ -22,9 +22,9 @@ public:
 
     // Names the launch on `window`, not shown yet, for the window manager to give it the focus
     // the launch asked for.
-    void nameOn(const X11Desktop& x11, QWidget& window) const;
+    void nameOn(const X11Properties& x11, QWidget& window) const;
     // Tells the launcher its window has appeared; once only.
-    void complete(const X11Desktop& x11);
+    void complete(const X11Properties& x11);
 
 private:
     explicit StartupNotification(QByteArray id);

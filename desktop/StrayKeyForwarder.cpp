@@ -1,7 +1,7 @@
 #include "StrayKeyForwarder.h"
 
 #include "DesktopLog.h"
-#include "X11Desktop.h"
+#include "KeyReaddressing.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -38,14 +38,14 @@ bool StrayKeyForwarder::nativeEventFilter(const QByteArray& eventType, void* mes
 {
     if (eventType != "xcb_generic_event_t")
         return false;
-    const std::optional<std::uint32_t> addressee = X11Desktop::keyEventWindow(message);
+    const std::optional<std::uint32_t> addressee = KeyReaddressing::keyEventWindow(message);
     if (!addressee || isLiveWindow(*addressee))
         return false;
     const QWindow* game = window_.windowHandle();
     if (game == nullptr || game->handle() == nullptr)
         return false;
     qCDebug(lcDesktop, "key redirected from the closed window 0x%x to the game", *addressee);
-    X11Desktop::readdressKeyEvent(message, static_cast<std::uint32_t>(game->winId()));
+    KeyReaddressing::readdressKeyEvent(message, static_cast<std::uint32_t>(game->winId()));
     return false;
 }
 

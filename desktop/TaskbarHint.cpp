@@ -2,6 +2,7 @@
 
 #include "Desktop.h"
 #include "DesktopLog.h"
+#include "X11Desktop.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -16,9 +17,9 @@ TaskbarHint::TaskbarHint(QWidget& window)
 {
     // Only the connection is needed here; what to decide is asked of the desktop each time.
     x11_ = X11Desktop::current();
-    if (!x11_)
+    if (x11_ == nullptr)
         return;
-    x11_->watchRootProperties();
+    x11_->properties().watchRootProperties();
     window_.installEventFilter(this);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -38,9 +39,9 @@ bool TaskbarHint::eventFilter(QObject* watched, QEvent* event)
 
 bool TaskbarHint::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/)
 {
-    if (eventType != "xcb_generic_event_t" || window_.windowHandle() == nullptr || !x11_)
+    if (eventType != "xcb_generic_event_t" || window_.windowHandle() == nullptr || x11_ == nullptr)
         return false;
-    if (x11_->isWindowManagerChange(message)) {
+    if (x11_->properties().isWindowManagerChange(message)) {
         qCDebug(lcDesktop, "taskbar: the window manager changed");
         decide();
     }
@@ -52,7 +53,7 @@ void TaskbarHint::decide()
     const Desktop desktop = Desktop::current();
     if (!desktop.x11())
         return;
-    desktop.x11()->setState(window_, "_NET_WM_STATE_SKIP_TASKBAR", desktop.keepsOffTheTaskbar());
+    desktop.x11()->properties().setState(window_, "_NET_WM_STATE_SKIP_TASKBAR", desktop.keepsOffTheTaskbar());
 }
 
 } // namespace tapspire

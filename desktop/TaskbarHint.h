@@ -1,15 +1,14 @@
 #pragma once
 
-#include "X11Desktop.h"
-
 #include <QAbstractNativeEventFilter>
 #include <QObject>
 
-#include <optional>
 
 class QWidget;
 
 namespace tapspire {
+
+class X11Desktop;
 
 // Keeps the game window off the taskbar only where a player can still always get back to it.
 // The desktop is asked again each time the window is about to be mapped and whenever a window
@@ -33,7 +32,7 @@ private:
     void decide();
 
     QWidget& window_;
-    std::optional<X11Desktop> x11_;
+    X11Desktop* x11_ = nullptr;
 };
 
 } // namespace tapspire

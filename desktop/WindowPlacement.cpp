@@ -1,7 +1,7 @@
 #include "WindowPlacement.h"
 
-#include "CentreWhenFramed.h"
 #include "Desktop.h"
+#include "X11Desktop.h"
 
 #include <QMarginsF>
 #include <QPointF>
@@ -40,8 +40,8 @@ void WindowPlacement::centreOver(QWidget& window, const QWidget& owner)
 
 void WindowPlacement::shown(QWidget& window)
 {
-    if (const auto x11 = X11Desktop::current())
-        x11->finishCentring(window);
+    if (X11Desktop* x11 = X11Desktop::current())
+        x11->placement().finishCentring(window);
 }
 
 void WindowPlacement::centreFrameAt(QWidget& window, const QPointF& centre)
@@ -52,12 +52,12 @@ void WindowPlacement::centreFrameAt(QWidget& window, const QPointF& centre)
         return;
     // The native window must exist before its hints can be written or its frame asked for.
     window.winId();
-    const auto& x11 = desktop.x11();
+    X11Desktop* x11 = desktop.x11();
     const QSizeF size = window.size();
     QMarginsF frame;
     if (route == Desktop::Placement::MeasuredFrame && x11) {
         // The window manager counts device pixels.
-        frame = QMarginsF(x11->frameExtents(window, kFrameAnswerWait).value_or(QMargins())) / window.devicePixelRatioF();
+        frame = QMarginsF(x11->frameSize().frameExtents(window, kFrameAnswerWait).value_or(QMargins())) / window.devicePixelRatioF();
     }
     const QSizeF outer = size.grownBy(frame);
     const QPointF inside = centre - QPointF(outer.width() / 2, outer.height() / 2) + QPointF(frame.left(), frame.top());
@@ -67,11 +67,11 @@ void WindowPlacement::centreFrameAt(QWidget& window, const QPointF& centre)
     // With no frame measured the window is centred on the point, and the manager centres its
     // frame on the window.
     if (route == Desktop::Placement::CentreGravity && x11) {
-        x11->centreFrameWhenMapped(window);
+        x11->placement().centreFrameWhenMapped(window);
         if (desktop.centresAgainOnceFramed()) {
             // Qt scales positions on a screen from the screen's corner, which it leaves in place.
             const QPointF corner = window.screen() != nullptr ? QPointF(window.screen()->geometry().topLeft()) : QPointF();
-            CentreWhenFramed::watch(*x11, window, corner + (centre - corner) * window.devicePixelRatioF());
+            x11->placement().checkOnceFramed(window, corner + (centre - corner) * window.devicePixelRatioF());
         }
     }
 }
