@@ -55,8 +55,9 @@ constexpr std::array kQuirks{
                "itself through CenterGravity, as kwin is. With the processor busy, mutter 48 at times "
                "placed a window by its inside alone, the frame 18 px high (about one result message in "
                "four at 2x), so where the frame landed is checked once it is drawn and the centre asked "
-               "for again if it is off. mutter 43 answers with the true size and keeps the measured "
-               "route"},
+               "for once more if it is off; the check ends at the first move after that, and a second "
+               "after the show, so that a player's drag is never undone. mutter 43 answers with the true "
+               "size and keeps the measured route"},
     QuirkEntry{Quirk::SkipTaskbarAlsoSkipsAltTab, "skip-taskbar-also-skips-alt-tab",
                "openbox, metacity, mutter and xfwm4 leave a window that skips the taskbar out of Alt+Tab "
                "too, so a player who switched away could not get back; kwin keeps it in Alt+Tab but gives "
