@@ -21,6 +21,8 @@ class X11Placement;
 // decides), after each event about the window's placement, until the check ends or its deadline.
 // It belongs to the window it watches, and goes when its check ends.
 class CentreWhenFramed final : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+
 public:
     // Watches `window`, about to be mapped, which is to be framed centred on `nativeCentre`
     // (device pixels).
