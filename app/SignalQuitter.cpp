@@ -29,10 +29,11 @@ SignalQuitter::SignalQuitter()
         return;
 
     notifier_ = std::make_unique<QSocketNotifier>(signalPipe[1], QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [] {
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] {
         char buffer[16];
         while (::read(signalPipe[1], buffer, sizeof buffer) > 0) {
         }
+        quitRequested_ = true;
         // exit() rather than quit(): quit() first asks every window to close, and the main
         // window refuses while the result message is open.
         QCoreApplication::exit(0);

@@ -42,5 +42,7 @@ int main(int argc, char* argv[])
     // The font thread touches Qt's font database, so it ends while the application object lives.
     // Nothing of the window's placement is still pending on the server while this waits.
     fonts.finish();
+    if (quitter.quitRequested())
+        return 0;
     return QApplication::exec();
 }

@@ -107,6 +107,21 @@ class StartupOrder(unittest.TestCase):
         self.assertAlmostEqual(frame_x + frame_width / 2, screen_width / 2, delta=1)
         self.assertAlmostEqual(frame_y + frame_height / 2, screen_height / 2, delta=1)
 
+    def test_terminated_while_waiting_for_the_frame_size_the_program_exits_with_status_0(self):
+        # The program handles signals while it waits for a slow manager; a quit asked for then is
+        # not forgotten once the wait is over.
+        self.announce_manager("--answer-frame-requests-after", "3000")
+        proc = subprocess.Popen([common.BINARY], env=dict(self.session.env),  # pylint: disable=consider-using-with
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                start_new_session=True)
+        self.addCleanup(common.end_group, proc)
+        wait_until(lambda: self.session.xdotool("search", "--all", "--pid", str(proc.pid), "--name",
+                                                f"^{common.CAPTION}$", check=False),
+                   "the game's window to be made")
+        proc.terminate()
+        wait_until(lambda: proc.poll() is not None, "the game to exit after SIGTERM")
+        self.assertEqual(proc.returncode, 0)
+
     def test_server_held_for_the_map_is_let_go_before_any_wait(self):
         # A manager that gives no frame size beforehand: the game holds the server while it maps
         # the window and sets the gravity that centres the frame.
