@@ -9,11 +9,17 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
 #include <cstdint>
 
 namespace tapspire {
 
 namespace {
+
+// More presses than a fast typist gets in while a menu closes.
+constexpr std::size_t kHandedBackKept = 32;
 
 // Whether one of the application's windows still has this native window.
 bool isLiveWindow(std::uint32_t id)
@@ -46,7 +52,18 @@ bool StrayKeyForwarder::nativeEventFilter(const QByteArray& eventType, void* mes
         return false;
     qCDebug(lcDesktop, "key redirected from the closed window 0x%x to the game", *addressee);
     X11Desktop::readdressKeyEvent(message, static_cast<std::uint32_t>(game->winId()));
+    const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+    if ((key->response_type & 0x7f) == XCB_KEY_PRESS) {
+        handedBack_.push_back(key->time);
+        if (handedBack_.size() > kHandedBackKept)
+            handedBack_.pop_front();
+    }
     return false;
+}
+
+bool StrayKeyForwarder::handedBack(quint64 timestamp) const
+{
+    return timestamp != 0 && std::find(handedBack_.begin(), handedBack_.end(), timestamp) != handedBack_.end();
 }
 
 } // namespace tapspire

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QtGlobal>
+
+#include <deque>
 
 class QWidget;
 
@@ -20,8 +23,13 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+    // Whether the key press the server stamped with this time was handed to the game here.
+    bool handedBack(quint64 timestamp) const;
+
 private:
     QWidget& window_;
+    // The server times of the latest presses handed on, for the key log.
+    std::deque<quint64> handedBack_;
 };
 
 } // namespace tapspire
