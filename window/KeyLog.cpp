@@ -72,14 +72,14 @@ void KeyLog::note(const QObject* receiver, const QKeyEvent& key, const QString& 
     if (!enabled())
         return;
     quint64 timestamp = key.timestamp();
-    bool reposted = false;
+    // Presses come from the display server; the screen reader bridge posts them again itself.
+    bool reposted = key.type() == QEvent::KeyPress && !key.spontaneous();
     if (timestamp == 0) {
         // Reposted by the screen reader bridge after the reader saw it: the time it came with is
-        // the one kept at its shortcut check.
+        // the one kept at its shortcut check (modifier keys have none, and are told at 0).
         for (auto it = stamped_.begin(); it != stamped_.end(); ++it) {
             if (it->key == key.key() && it->modifiers == static_cast<int>(key.modifiers())) {
                 timestamp = it->timestamp;
-                reposted = true;
                 stamped_.erase(stamped_.begin(), it + 1);
                 break;
             }

@@ -4,6 +4,7 @@
 #include "window_test_support.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QMenuBar>
@@ -180,6 +181,34 @@ private slots:
             fates << kLine.match(line).captured(3);
         QCOMPARE(fates, (QStringList{QStringLiteral("passed on as a modifier"), QStringLiteral("opened the menu (access key)"),
                                      QStringLiteral("went to the open menu"), QStringLiteral("played as KeyAscii 13")}));
+    }
+
+    // With a screen reader listening, Qt holds each key press until the reader has seen it and
+    // then posts it again, while the shortcut of Alt+G is taken at once: the press of Alt comes
+    // after the menu it helped open. Qt's menus close on a press of Alt where the style lets Alt
+    // move through menus, and a blind player heard the menu close as it opened.
+    void altPressPostedAfterTheMenuOpenedLeavesItOpen()
+    {
+        PlayedForm played;
+        QVERIFY(played.waitUntilActive());
+        auto* mnuGame = played.form.findChild<QMenu*>(QStringLiteral("mnuGame"));
+        pressHeld(&played.form, Qt::Key_G, Qt::AltModifier, QStringLiteral("g"));
+        QTRY_VERIFY(mnuGame->isVisible());
+        keyLines().clear();
+
+        QCoreApplication::postEvent(played.form.windowHandle(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier));
+        QCoreApplication::postEvent(played.form.windowHandle(),
+                                    new QKeyEvent(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier));
+        QTRY_COMPARE(keyLines().size(), 1);
+
+        QVERIFY(mnuGame->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), mnuGame);
+        QVERIFY2(keyLines().front().endsWith(QLatin1String("went to the open menu (reposted by the screen reader bridge)")),
+                 qPrintable(keyLines().front()));
+        pressHeld(mnuGame, Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+        QTRY_VERIFY(!mnuGame->isVisible());
+        QCOMPARE(played.text("Label1"), QStringLiteral("APPLE"));
     }
 
     void theKeyLogIsQuietUnlessAskedFor()
