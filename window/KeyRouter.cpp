@@ -44,11 +44,12 @@ bool isModifierKey(int key)
 
 } // namespace
 
-KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, KeyPress keyPress)
+KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, KeyPress keyPress, Playing playing)
     : QObject(&window)
     , window_(window)
     , menuBar_(menuBar)
     , keyPress_(std::move(keyPress))
+    , playing_(std::move(playing))
 {
     qApp->installEventFilter(this);
     if (Desktop::current().forwardsStrayKeys())
@@ -194,9 +195,14 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
     const bool handedBack = closedMenu || (strayKeys_ && strayKeys_->handedBack(key->timestamp()));
     const QString from = handedBack ? QStringLiteral(", handed back from a closing menu") : QString();
     if (code >= 0) {
-        const bool played = keyPress_(static_cast<std::uint16_t>(code));
-        log_.note(watched, *key, (played ? QStringLiteral("played as KeyAscii %1") : QStringLiteral("ignored while idle: KeyAscii %1"))
-                            .arg(code) + from);
+        // Told before it is played: the last Enter of a game waits inside the result message.
+        if (KeyLog::enabled()) {
+            log_.note(watched, *key,
+                      (playing_() ? QStringLiteral("played as KeyAscii %1") : QStringLiteral("ignored while idle: KeyAscii %1"))
+                              .arg(code)
+                          + from);
+        }
+        keyPress_(static_cast<std::uint16_t>(code));
         key->accept();
         return true;
     }

@@ -24,10 +24,11 @@ class KeyRouter final : public QObject {
     Q_OBJECT
 
 public:
-    // Plays one typed character; answers whether a game was under way to take it.
-    using KeyPress = std::function<bool(std::uint16_t KeyAscii)>;
+    using KeyPress = std::function<void(std::uint16_t KeyAscii)>;
+    // Whether a game is under way, to take typed keys.
+    using Playing = std::function<bool()>;
 
-    KeyRouter(QWidget& window, QMenuBar& menuBar, KeyPress keyPress);
+    KeyRouter(QWidget& window, QMenuBar& menuBar, KeyPress keyPress, Playing playing);
     ~KeyRouter() override;
 
     KeyRouter(const KeyRouter&) = delete;
@@ -52,6 +53,7 @@ private:
     QWidget& window_;
     QMenuBar& menuBar_;
     KeyPress keyPress_;
+    Playing playing_;
     std::unique_ptr<StrayKeyForwarder> strayKeys_;
     KeyLog log_;
 };
