@@ -61,6 +61,17 @@ bool StrayKeyForwarder::nativeEventFilter(const QByteArray& eventType, void* mes
     return false;
 }
 
+void StrayKeyForwarder::takeKeyboard() const
+{
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    const QWindow* game = window_.windowHandle();
+    if (x11 == nullptr || game == nullptr || game->handle() == nullptr)
+        return;
+    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(game->winId()),
+                        XCB_CURRENT_TIME);
+    xcb_flush(x11->connection());
+}
+
 bool StrayKeyForwarder::handedBack(quint64 timestamp) const
 {
     return timestamp != 0 && std::find(handedBack_.begin(), handedBack_.end(), timestamp) != handedBack_.end();

@@ -26,6 +26,10 @@ public:
     // Whether the key press the server stamped with this time was handed to the game here.
     bool handedBack(quint64 timestamp) const;
 
+    // Gives the keyboard to the game window now. Qt's own request carries the time of the last
+    // event it saw, and the server drops a request older than the last change of focus.
+    void takeKeyboard() const;
+
 private:
     QWidget& window_;
     // The server times of the latest presses handed on, for the key log.

@@ -62,8 +62,10 @@ bool KeyLog::alreadyTold(const QObject* receiver, const QKeyEvent& key, quint64 
                 return true;
         }
     }
-    // The same press seen again: told at its shortcut check, then delivered.
-    return timestamp != 0 && timestamp == lastTold_.timestamp && key.key() == lastTold_.key
+    // The same press seen again: told at its shortcut check, then delivered. Two presses of one
+    // key can share a millisecond, so only a press told at its check is matched by its time.
+    return lastTold_.atShortcutCheck && key.type() == QEvent::KeyPress && timestamp != 0
+        && timestamp == lastTold_.timestamp && key.key() == lastTold_.key
         && static_cast<int>(key.modifiers()) == lastTold_.modifiers;
 }
 
@@ -92,7 +94,7 @@ void KeyLog::note(const QObject* receiver, const QKeyEvent& key, const QString& 
         return;
     lastEvent_ = &key;
     lastReceiver_ = receiver;
-    lastTold_ = {key.key(), static_cast<int>(key.modifiers()), timestamp};
+    lastTold_ = {key.key(), static_cast<int>(key.modifiers()), timestamp, key.type() == QEvent::ShortcutOverride};
     const QString name = key.key() == 0 || key.key() == Qt::Key_unknown
         ? QStringLiteral("0x%1").arg(key.nativeVirtualKey(), 0, 16)
         : QKeySequence(key.key()).toString();

@@ -38,6 +38,7 @@ private:
         int key;
         int modifiers;
         quint64 timestamp;
+        bool atShortcutCheck = false;
     };
 
     bool alreadyTold(const QObject* receiver, const QKeyEvent& key, quint64 timestamp) const;

@@ -10,6 +10,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 namespace tapspire {
 
@@ -19,6 +20,10 @@ bool opensMenu(const QKeyEvent& event)
 {
     return event.key() == Qt::Key_F10 && (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
+
+// Qt tells of a window losing the keyboard only 400 ms after it did, in case it comes straight
+// back; a manager that leaves it with nobody does so right as the menu closes.
+constexpr qint64 kNowhereAfterMenuMs = 2000;
 
 bool isModifierKey(int key)
 {
@@ -52,8 +57,32 @@ KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, KeyPress keyPress, Play
     , playing_(std::move(playing))
 {
     qApp->installEventFilter(this);
+    const auto actions = menuBar_.actions();
+    for (const QAction* action : actions) {
+        if (QMenu* menu = action->menu())
+            connect(menu, &QMenu::aboutToHide, this, [this] { menuClosed_.start(); });
+    }
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        if (focus == nullptr)
+            keyboardWentNowhere();
+    });
     if (Desktop::current().forwardsStrayKeys())
         strayKeys_ = std::make_unique<StrayKeyForwarder>(window_);
+}
+
+// Typing goes on in the game after a menu pick or Escape: with the keyboard nobody's, the keys
+// the player types next would be lost before they reach any program.
+void KeyRouter::keyboardWentNowhere()
+{
+    if (!menuClosed_.isValid() || menuClosed_.elapsed() > kNowhereAfterMenuMs || !window_.isVisible())
+        return;
+    if (QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr)
+        return;
+    menuClosed_.invalidate();
+    qCDebug(lcKeys, "the keyboard went to nobody as the menu closed: taken back for the game");
+    window_.activateWindow();
+    if (strayKeys_)
+        strayKeys_->takeKeyboard();
 }
 
 KeyRouter::~KeyRouter()

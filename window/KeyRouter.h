@@ -2,6 +2,7 @@
 
 #include "KeyLog.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <cstdint>
@@ -19,7 +20,8 @@ class StrayKeyForwarder;
 // Key preview: while no menu is open and no modal box is up, every key that types a character
 // in the window goes to the game, whichever of the window's widgets has the focus. Alt tapped
 // alone leaves the menu bar alone; Alt with an access key and F10 still open the menu. Every
-// press the window receives is told in the key log with what became of it.
+// press the window receives is told in the key log with what became of it. A window manager that
+// leaves the keyboard with nobody as the menu closes has it handed back to the game.
 class KeyRouter final : public QObject {
     Q_OBJECT
 
@@ -49,6 +51,7 @@ private:
     bool opensMenuByAccessKey(const QKeyEvent& key) const;
     void noteElsewhere(QObject* watched, const QKeyEvent& key);
     QString passedOn(const QKeyEvent& key) const;
+    void keyboardWentNowhere();
 
     QWidget& window_;
     QMenuBar& menuBar_;
@@ -56,6 +59,8 @@ private:
     Playing playing_;
     std::unique_ptr<StrayKeyForwarder> strayKeys_;
     KeyLog log_;
+    // Since the game menu last closed.
+    QElapsedTimer menuClosed_;
 };
 
 } // namespace tapspire

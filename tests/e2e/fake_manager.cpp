@@ -1,19 +1,64 @@
 // Announces a window manager on the X server without managing anything: the EWMH check window
 // with a name, and the list of what it supports. With "--frame-requests" the list holds
-// _NET_REQUEST_FRAME_EXTENTS, which this manager never answers. Prints "ready" once announced;
-// stays until its input ends.
+// _NET_REQUEST_FRAME_EXTENTS, which this manager never answers. With "--focus-nowhere-after-popups"
+// it leaves the keyboard with nobody each time a popup (an override-redirect window, such as an
+// open menu) goes away, as a manager that has not yet decided where the focus goes next does.
+// Prints "ready" once announced; stays until its input ends.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include <poll.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Until stdin ends: each time an override-redirect window is unmapped, the keyboard goes to nobody.
+void dropFocusAfterPopups(Display* display, Window root)
+{
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+    std::set<Window> popups;
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {0, POLLIN, 0}};
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == CreateNotify && event.xcreatewindow.override_redirect)
+                popups.insert(event.xcreatewindow.window);
+            else if (event.type == MapNotify && event.xmap.override_redirect)
+                popups.insert(event.xmap.window);
+            else if (event.type == DestroyNotify)
+                popups.erase(event.xdestroywindow.window);
+            else if (event.type == UnmapNotify && popups.count(event.xunmap.window) > 0) {
+                XSetInputFocus(display, None, RevertToNone, CurrentTime);
+                XSync(display, False);
+                std::printf("focus nowhere\n");
+                std::fflush(stdout);
+            }
+        }
+        if (poll(fds, 2, -1) < 0)
+            return;
+        if (fds[1].revents != 0) {
+            char buffer[256];
+            if (read(0, buffer, sizeof buffer) <= 0)
+                return;
+        }
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     const bool frameRequests = argc > 1 && std::strcmp(argv[1], "--frame-requests") == 0;
+    const bool focusNowhere = argc > 1 && std::strcmp(argv[1], "--focus-nowhere-after-popups") == 0;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "fake_manager: cannot open the display\n");
@@ -39,6 +84,11 @@ int main(int argc, char* argv[])
     XSync(display, False);
     std::printf("ready\n");
     std::fflush(stdout);
+    if (focusNowhere) {
+        dropFocusAfterPopups(display, root);
+        XCloseDisplay(display);
+        return 0;
+    }
     std::string line;
     while (std::getline(std::cin, line)) {
     }
