@@ -53,6 +53,12 @@ void KeyLog::shortcutCheck(const QKeyEvent& key)
         stamped_.pop_front();
 }
 
+void KeyLog::release(const QKeyEvent& key)
+{
+    if (enabled() && key.timestamp() != 0 && !key.isAutoRepeat())
+        releasedAt_[key.key()] = key.timestamp();
+}
+
 bool KeyLog::alreadyTold(const QObject* receiver, const QKeyEvent& key, quint64 timestamp) const
 {
     // An event nobody took goes on to the receiver's parent.
@@ -98,8 +104,10 @@ void KeyLog::note(const QObject* receiver, const QKeyEvent& key, const QString& 
     const QString name = key.key() == 0 || key.key() == Qt::Key_unknown
         ? QStringLiteral("0x%1").arg(key.nativeVirtualKey(), 0, 16)
         : QKeySequence(key.key()).toString();
-    qCDebug(lcKeys, "key %s press%s at %llu ms, modifiers %s: %s", qUtf8Printable(name),
-            key.isAutoRepeat() ? " repeat" : "", static_cast<unsigned long long>(timestamp),
+    const auto released = releasedAt_.find(key.key());
+    const bool repeat = key.isAutoRepeat()
+        || (key.type() == QEvent::KeyPress && timestamp != 0 && released != releasedAt_.end() && released->second == timestamp);
+    qCDebug(lcKeys, "key %s press%s at %llu ms, modifiers %s: %s", qUtf8Printable(name), repeat ? " repeat" : "", static_cast<unsigned long long>(timestamp),
             qUtf8Printable(modifierNames(key)),
             qUtf8Printable(reposted ? fate + QStringLiteral(" (reposted by the screen reader bridge)") : fate));
 }

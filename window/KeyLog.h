@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 
 class QKeyEvent;
 
@@ -26,6 +27,9 @@ public:
     // kept for the press that follows, which the screen reader bridge may repost without one.
     void shortcutCheck(const QKeyEvent& key);
 
+    // A release, by whose time a repeat of a held key that Qt did not mark is known.
+    void release(const QKeyEvent& key);
+
     // Tells the fate of a press that reached `receiver`, unless this press was told already
     // on its way up from a child of it.
     void note(const QObject* receiver, const QKeyEvent& key, const QString& fate);
@@ -43,6 +47,10 @@ private:
 
     bool alreadyTold(const QObject* receiver, const QKeyEvent& key, quint64 timestamp) const;
 
+    // X11 repeats a held key as a release and a press with one time; Qt marks the pair as a
+    // repeat only when the press is already queued behind the release, which under load it may
+    // not be yet. The time of each key's last release.
+    std::unordered_map<int, quint64> releasedAt_;
     // Presses seen on their way to the shortcut check and not yet told.
     std::deque<Press> stamped_;
     // The press told last: the event that carried it, where it was then, and its time.

@@ -195,6 +195,10 @@ void KeyRouter::noteElsewhere(QObject* watched, const QKeyEvent& key)
 bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyRelease && event->spontaneous()) {
+        log_.release(*static_cast<QKeyEvent*>(event));
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);

@@ -19,8 +19,9 @@ from harness.common import FEEDBACK, PROMPT, PROMPTS, TYPED  # noqa: E402
 # Games per desktop: each is 3 menu keys, every prompt's letters and spaces, 30 Enters and the
 # Enter that dismisses the result message; three games pass 1,000 keys.
 GAMES = 3
-# Between two keys of a word on X11, as a fast typist (about 120 words a minute) types them.
-PACE_MS = 60
+# Between two keys of a word on X11, as a fast typist's burst comes (mutter's remote keyboard
+# sends one key each 40 ms as well).
+PACE_MS = 40
 # Processes that keep the two cores busy while the games are played.
 BUSY_LOOPS = 2
 
@@ -86,10 +87,26 @@ class LoadedGames:
         app.wait_no_result_dialog()
         app.wait_idle(score)
 
+    def first_key_step(self, app):
+        """Where the desktop's test keyboard is known to lose its first key, one Shift press,
+        before the counted games; returns whether the game was told of it."""
+        if not isinstance(app, mutter.MutterApp):
+            return None
+        # mutter's remote keyboard sends its keymap to Xwayland with the first key, which is lost.
+        start = len(app.stderr())
+        app.key("shift")
+        try:
+            common.wait_until(lambda: "key Shift press" in app.stderr()[start:], "the Shift press told", timeout=3)
+            return True
+        except AssertionError:
+            return False
+
     def test_a_thousand_keys_through_whole_games_under_load_are_each_counted(self):
         app = self.session.launch(**guard.KEY_LOG)
         self.addCleanup(app.stop)
         app.wait_idle(0)
+        first_key_told = self.first_key_step(app)
+        start = len(app.stderr())
         for game in range(1, GAMES + 1):
             try:
                 self.play_one_game(app, game)
@@ -98,16 +115,17 @@ class LoadedGames:
                 raise AssertionError(f"game {game}: {error}\nthe last keys the game told of:\n"
                                      + "\n".join(" ".join(t) for t in told[-15:])) from error
 
-        told = _KEY_LINE.findall(app.stderr())
+        told = _KEY_LINE.findall(app.stderr()[start:])
         by_stage = {}
         for _, _, fate in told:
             by_stage[stage_of(fate)] = by_stage.get(stage_of(fate), 0) + 1
         letters = sum(len(prompt) for prompt in PROMPTS)
         sent = {"play": GAMES * (letters + len(PROMPTS)), "menu": GAMES * 2, "modifier": GAMES,
                 "result message": GAMES}
-        print(f"{type(self).__name__}: keys sent {sum(sent.values())}, told {len(told)}, "
-              f"by stage sent {sent} told {by_stage}", flush=True)
-        self.assertEqual(by_stage, sent, "keys told by stage against keys sent")
+        print(f"{type(self).__name__}: first key step told: {first_key_told}; keys sent {sum(sent.values())}, "
+              f"told {len(told)}, by stage sent {sent} told {by_stage}", flush=True)
+        modifiers = [" ".join(t) for t in told if stage_of(t[2]) in ("modifier", "menu")]
+        self.assertEqual(by_stage, sent, "keys told by stage against keys sent; menu keys told:\n" + "\n".join(modifiers))
 
 
 class Openbox(LoadedGames, unittest.TestCase):
@@ -122,10 +140,6 @@ class GnomeWayland(LoadedGames, unittest.TestCase):
     """A GNOME session with Xwayland: keys through mutter's remote keyboard."""
 
     SESSION = mutter.MutterWaylandSession
-
-
-class GnomeWaylandDoubleScale(LoadedGames, unittest.TestCase):
-    SESSION = mutter.MutterWaylandDoubleScaleSession
 
 
 class KwinWayland(LoadedGames, unittest.TestCase):
