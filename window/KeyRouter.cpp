@@ -187,7 +187,7 @@ void KeyRouter::noteElsewhere(QObject* watched, const QKeyEvent& key)
     if (belongsToWindow(widget)) {
         // The key reached the game window while a menu or a message holds the keyboard.
         log_.note(watched, key, QApplication::activePopupWidget() != nullptr
-                           ? QStringLiteral("sent to the window behind the open menu, which takes it")
+                           ? QStringLiteral("ignored: reached the game window behind the open menu")
                            : QStringLiteral("ignored: the result message is up"));
     }
 }
