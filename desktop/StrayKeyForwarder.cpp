@@ -12,6 +12,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 
 namespace tapspire {
@@ -61,15 +62,23 @@ bool StrayKeyForwarder::nativeEventFilter(const QByteArray& eventType, void* mes
     return false;
 }
 
-void StrayKeyForwarder::takeKeyboard() const
+bool StrayKeyForwarder::takeKeyboardFromNobody() const
 {
     const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     const QWindow* game = window_.windowHandle();
     if (x11 == nullptr || game == nullptr || game->handle() == nullptr)
-        return;
-    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(game->winId()),
+        return false;
+    xcb_connection_t* connection = x11->connection();
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const bool nobody = focus != nullptr && focus->focus == XCB_NONE;
+    std::free(focus);
+    if (!nobody)
+        return false;
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, static_cast<xcb_window_t>(game->winId()),
                         XCB_CURRENT_TIME);
-    xcb_flush(x11->connection());
+    xcb_flush(connection);
+    return true;
 }
 
 bool StrayKeyForwarder::handedBack(quint64 timestamp) const

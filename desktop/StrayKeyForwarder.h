@@ -26,9 +26,11 @@ public:
     // Whether the key press the server stamped with this time was handed to the game here.
     bool handedBack(quint64 timestamp) const;
 
-    // Gives the keyboard to the game window now. Qt's own request carries the time of the last
-    // event it saw, and the server drops a request older than the last change of focus.
-    void takeKeyboard() const;
+    // Gives the keyboard to the game window if the server has it with no window at all (a
+    // window manager that has not decided where it goes next); answers whether it did. Qt's own
+    // request would carry the time of the last event it saw, and the server drops a request
+    // older than the last change of focus.
+    bool takeKeyboardFromNobody() const;
 
 private:
     QWidget& window_;

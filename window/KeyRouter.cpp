@@ -74,15 +74,16 @@ KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, KeyPress keyPress, Play
 // the player types next would be lost before they reach any program.
 void KeyRouter::keyboardWentNowhere()
 {
-    if (!menuClosed_.isValid() || menuClosed_.elapsed() > kNowhereAfterMenuMs || !window_.isVisible())
+    // Only the X server can leave the keyboard with nobody; Qt tells the same of a keyboard
+    // that went to another program, which keeps it.
+    if (!strayKeys_ || !menuClosed_.isValid() || menuClosed_.elapsed() > kNowhereAfterMenuMs || !window_.isVisible())
         return;
     if (QApplication::activePopupWidget() != nullptr || QApplication::activeModalWidget() != nullptr)
         return;
+    if (!strayKeys_->takeKeyboardFromNobody())
+        return;
     menuClosed_.invalidate();
     qCDebug(lcKeys, "the keyboard went to nobody as the menu closed: taken back for the game");
-    window_.activateWindow();
-    if (strayKeys_)
-        strayKeys_->takeKeyboard();
 }
 
 KeyRouter::~KeyRouter()
