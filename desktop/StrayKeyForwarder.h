@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QtGlobal>
+
+#include <deque>
 
 class QWidget;
 
@@ -20,8 +23,19 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+    // Whether the key press the server stamped with this time was handed to the game here.
+    bool handedBack(quint64 timestamp) const;
+
+    // Gives the keyboard to the game window if the server has it with no window at all (a
+    // window manager that has not decided where it goes next); answers whether it did. Qt's own
+    // request would carry the time of the last event it saw, and the server drops a request
+    // older than the last change of focus.
+    bool takeKeyboardFromNobody() const;
+
 private:
     QWidget& window_;
+    // The server times of the latest presses handed on, for the key log.
+    std::deque<quint64> handedBack_;
 };
 
 } // namespace tapspire

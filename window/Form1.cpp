@@ -144,7 +144,9 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     mnuGame_->setAccessibleDescription(QStringLiteral("Game"));
     connect(mnuStart_, &QAction::triggered, this, &Form1::mnuStart_Click);
     connect(mnuExit_, &QAction::triggered, this, &Form1::mnuExit_Click);
-    new KeyRouter(*this, *menuBar_, [this](std::uint16_t KeyAscii) { game_.Form_KeyPress(KeyAscii); });
+    new KeyRouter(
+        *this, *menuBar_, [this](std::uint16_t KeyAscii) { game_.Form_KeyPress(KeyAscii); },
+        [this] { return game_.gameMode() == "game"; });
     new TaskbarHint(*this);
 
     auto* client = new QWidget(this);

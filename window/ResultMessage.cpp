@@ -1,6 +1,7 @@
 #include "ResultMessage.h"
 
 #include "FrameButtons.h"
+#include "KeyLog.h"
 #include "TickSource.h"
 #include "WindowPlacement.h"
 
@@ -9,17 +10,11 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QWindow>
 
 namespace tapspire {
 
 namespace {
-
-// Each dismissing key that reaches the message, and what became of it; off unless asked for
-// with QT_LOGGING_RULES="tapspire.keys.debug=true". Without a threshold Qt would print every
-// debug line of the category.
-Q_LOGGING_CATEGORY(lcKeys, "tapspire.keys", QtInfoMsg)
 
 bool dismisses(int key)
 {

@@ -2,8 +2,10 @@
 // with a name, and the list of what it supports. With "--frame-requests" the list holds
 // _NET_REQUEST_FRAME_EXTENTS, which this manager never answers; with "--answer-frame-requests-after
 // MS" it lists it too and answers each request MS milliseconds late, as a manager slowed down by
-// a busy machine does, with a frame 4 px wide and a title bar 24 px high. Prints "ready" once
-// announced; stays until its input ends.
+// a busy machine does, with a frame 4 px wide and a title bar 24 px high. With
+// "--focus-nowhere-after-popups" it leaves the keyboard with nobody each time a popup (an
+// override-redirect window, such as an open menu) goes away, as a manager that has not yet decided
+// where the focus goes next does. Prints "ready" once announced; stays until its input ends.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,12 +71,47 @@ void answerLate(Display* display, std::chrono::milliseconds late)
     }
 }
 
+// Until stdin ends: each time an override-redirect window is unmapped, the keyboard goes to nobody.
+void dropFocusAfterPopups(Display* display, Window root)
+{
+    XSelectInput(display, root, SubstructureNotifyMask);
+    XSync(display, False);
+    std::set<Window> popups;
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {0, POLLIN, 0}};
+    for (;;) {
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == CreateNotify && event.xcreatewindow.override_redirect)
+                popups.insert(event.xcreatewindow.window);
+            else if (event.type == MapNotify && event.xmap.override_redirect)
+                popups.insert(event.xmap.window);
+            else if (event.type == DestroyNotify)
+                popups.erase(event.xdestroywindow.window);
+            else if (event.type == UnmapNotify && popups.count(event.xunmap.window) > 0) {
+                XSetInputFocus(display, None, RevertToNone, CurrentTime);
+                XSync(display, False);
+                std::printf("focus nowhere\n");
+                std::fflush(stdout);
+            }
+        }
+        if (poll(fds, 2, -1) < 0)
+            return;
+        if (fds[1].revents != 0) {
+            char buffer[256];
+            if (read(0, buffer, sizeof buffer) <= 0)
+                return;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     const bool answers = argc > 2 && std::strcmp(argv[1], "--answer-frame-requests-after") == 0;
     const bool frameRequests = answers || (argc > 1 && std::strcmp(argv[1], "--frame-requests") == 0);
+    const bool focusNowhere = argc > 1 && std::strcmp(argv[1], "--focus-nowhere-after-popups") == 0;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "fake_manager: cannot open the display\n");
@@ -99,7 +137,9 @@ int main(int argc, char* argv[])
     XSync(display, False);
     std::printf("ready\n");
     std::fflush(stdout);
-    if (answers) {
+    if (focusNowhere) {
+        dropFocusAfterPopups(display, root);
+    } else if (answers) {
         answerLate(display, std::chrono::milliseconds(std::atoi(argv[2])));
     } else {
         std::string line;

@@ -10,7 +10,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import checks, common, mutter, runner, screencast  # noqa: E402
+from harness import checks, common, guard, mutter, runner, screencast  # noqa: E402
 from harness.common import FEEDBACK, PROMPT, PROMPTS, TYPED  # noqa: E402
 from harness.session_checks import ResultMessageChecks, SessionChecks  # noqa: E402
 from harness.wm_checks import CloseBoxOnlyChecks, OnTheTaskbarChecks, WindowManagerChecks, XBellChecks  # noqa: E402
@@ -21,9 +21,8 @@ LAUNCHES = 20
 # Fresh desktops a game is launched on as soon as the window manager runs.
 FRESH_DESKTOPS = 3
 # Games played to their result message on the scaled monitor: with the processor busy, the message
-# came up half a title bar high there in about one game of four. (Under the same load on Debian 12,
-# one Enter right after Start was lost in about one run of six games in three; not yet understood.)
-SCALED_RESULT_GAMES = 3
+# came up half a title bar high there in about one game of four.
+SCALED_RESULT_GAMES = 6
 
 
 class MutterX11(SessionChecks, ResultMessageChecks, WindowManagerChecks, CloseBoxOnlyChecks, OnTheTaskbarChecks,
@@ -158,13 +157,19 @@ class GnomeWaylandDoubleScale(unittest.TestCase):
                              f"frame {frame} is off the monitor's centre by ({dx}, {dy}) pixels")
 
     def test_result_message_is_centred_over_the_game_after_every_game(self):
-        app = self.session.launch()
+        # Every key's fate is logged, so a key that goes missing is seen where it went.
+        app = self.session.launch(**guard.KEY_LOG)
         self.addCleanup(app.stop)
         main_frame = app.frame_rect()
         faults = []
         for game in range(SCALED_RESULT_GAMES):
-            app.start_game()
-            app.finish_with_misses()
+            try:
+                app.start_game()
+                app.finish_with_misses()
+            except AssertionError as error:
+                keys = [line for line in app.stderr().splitlines() if line.startswith("tapspire.keys: ")]
+                raise AssertionError(f"game {game + 1}: {error}\nthe last keys the game was told of:\n"
+                                     + "\n".join(keys[-12:])) from error
             box = common.wait_until(app.result_window, "the result message's window")
             frame = checks.settled(lambda: app.frame_geometry(box), "the result message to settle")
             dx, dy = (b - m for b, m in zip(checks.centre(frame), checks.centre(main_frame)))

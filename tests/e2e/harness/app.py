@@ -247,25 +247,13 @@ class App:
         return False
 
     def menu_at_pace(self, item_key=None):
-        """Opens the game menu, and picks an item if given, the way a person does: key by key.
-
-        While a screen reader listens, Qt holds each key until the reader has seen it and then
-        sends it to where it was aimed at first, so Alt let go at once after G would reach the
-        window behind the opened menu and close it. Even key by key the menu now and then
-        closes as it opens; a person then presses Alt+G again, and so does this.
-        """
-        for attempt in range(3):
-            self.session.xdotool("keydown", "alt")
-            self.key("g")
-            try:
-                wait_until(self.menu_open, "the game menu to open", timeout=3)
-            except AssertionError:
-                if attempt == 2:
-                    raise
-                continue
-            finally:
-                self.session.xdotool("keyup", "alt")
-            break
+        """Opens the game menu, and picks an item if given, the way a person does: key by key,
+        the item once the menu is seen. Alt+G is pressed once: the menu must open on it, with a
+        screen reader listening too (Qt then posts the press of Alt again after the menu opened)."""
+        self.session.xdotool("keydown", "alt")
+        self.key("g")
+        self.session.xdotool("keyup", "alt")
+        wait_until(self.menu_open, "the game menu to open on one Alt+G", describe=self.stderr)
         if item_key:
             self.key(item_key)
 

@@ -19,9 +19,6 @@ from harness.sound import SoundServer
 
 # A player's screen; the program is placed on the one monitor mutter makes here.
 MONITOR = (1280, 800)
-# How often, and how long each time, a player tries Alt+G before giving up on the menu.
-MENU_TRIES = 3
-MENU_WAIT = 4.0
 
 
 def gnome_button_layout():
@@ -155,19 +152,10 @@ class MutterApp(App):
         self.session.keyboard.type_text(text)
 
     def menu(self, item_key):
-        """Opens the game menu with Alt+G and, once a player would see it, picks an item.
-
-        Now and then, on a loaded machine, the menu does not show for an Alt+G; a person then
-        presses Alt+G again, and so does this."""
-        for attempt in range(MENU_TRIES):
-            self.key("alt+g")
-            try:
-                common.wait_until(lambda: wayland.WaylandApp.menu_showing(self), "the game menu to open",
-                                  timeout=MENU_WAIT)
-                break
-            except AssertionError:
-                if attempt == MENU_TRIES - 1:
-                    raise
+        """Opens the game menu with one Alt+G and, once a player would see it, picks an item."""
+        self.key("alt+g")
+        common.wait_until(lambda: wayland.WaylandApp.menu_showing(self), "the game menu to open on one Alt+G",
+                          describe=self.stderr)
         self.key(item_key)
 
     def screenshot(self, name):
