@@ -113,15 +113,19 @@ if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null 2>&1; then
     cannot_install "sudo is not installed"
   fi
-  # sudo -n says at once whether it would let this user in without a password; otherwise it is
-  # asked on the terminal, where there is one.
+  # Asked not to prompt, sudo says at once whether it lets this user in at all, and whether it
+  # wants a password first, which is then asked for on the terminal, where there is one.
   if ! sudo -n true 2>/dev/null; then
+    said=$(LC_ALL=C sudo -n -v 2>&1 || true)
+    if [[ $said == *"may not run sudo"* ]]; then
+      cannot_install "sudo does not let $user in"
+    fi
     if [ ! -t 0 ]; then
-      cannot_install "sudo wants a password and there is no terminal to ask for it on"
+      cannot_install "sudo wants a password, with no terminal to ask for it on"
     fi
     echo "setup: installing ${missing[*]} needs root: sudo asks for your password" >&2
     if ! sudo -v; then
-      cannot_install "sudo does not let $user install them"
+      cannot_install "sudo did not let $user in"
     fi
   fi
   as_root=(sudo)

@@ -2,7 +2,8 @@
 # tools/setup.sh as the README's commands run it, for whoever runs them:
 #   - a user on a machine without sudo, with a package missing, is told plainly how to install it
 #     as root, nothing is tried, and the status is not 0;
-#   - a user whom sudo will not let in is told the same;
+#   - a user whom sudo will not let in, or who has no terminal to give sudo a password on, is told
+#     the same;
 #   - a user whom sudo lets in installs exactly what is missing, through sudo;
 #   - root installs exactly what is missing itself, with no sudo anywhere;
 #   - with nothing missing, a user with no sudo runs it quietly to status 0, so the README's
@@ -70,19 +71,21 @@ run_setup() {
   echo "$status" >"$scratch/$name.status"
 }
 
-# A fake sudo, as sudo answers a user it lets in without a password (allowed) or one it asks for
-# a password (refused); a command it lets through is logged, not run.
+# A fake sudo, answering as sudo answers a user it lets in without a password (allowed), one it
+# wants a password from (password), or one not in its rules at all (refused), when asked not to
+# prompt; a command it lets through is logged, not run.
 fake_sudo() {
-  local dir=$scratch/$1 allowed=$2
+  local dir=$scratch/$1 user=$2
   mkdir "$dir"
   ln -s "$scratch"/bin/* "$dir/"
   cat >"$dir/sudo" <<EOF
 #!$scratch/bin/bash
-if [ "\$1" = -n ] || [ "\$1" = -v ]; then
-  if [ $allowed = yes ]; then exit 0; fi
-  echo "sudo: a password is required" >&2
-  exit 1
-fi
+case "$user \$1 \$2" in
+  "allowed -n "*) exit 0 ;;
+  "refused -n -v") echo "Sorry, user \$(id -un) may not run sudo on here." >&2; exit 1 ;;
+  *" -n "*) echo "sudo: a password is required" >&2; exit 1 ;;
+  *" -v "*) echo "sudo: a terminal is required to read the password" >&2; exit 1 ;;
+esac
 echo "sudo \$*" >>"$log"
 EOF
   chmod 755 "$dir/sudo"
@@ -121,13 +124,18 @@ echo "-- a user with no sudo, a package missing"
 run_setup no-sudo "$scratch/bin" user "$scratch/dpkg" play
 expect_told_to_use_root no-sudo "sudo is not installed"
 
-echo "-- a user whom sudo asks for a password, with no terminal to ask on"
-fake_sudo refusing-bin no
+echo "-- a user whom sudo does not let in"
+fake_sudo refusing-bin refused
 run_setup refused "$scratch/refusing-bin" user "$scratch/dpkg" play
-expect_told_to_use_root refused "sudo wants a password and there is no terminal"
+expect_told_to_use_root refused "sudo does not let"
+
+echo "-- a user whom sudo wants a password from, with no terminal to ask on"
+fake_sudo asking-bin password
+run_setup password "$scratch/asking-bin" user "$scratch/dpkg" play
+expect_told_to_use_root password "sudo wants a password, with no terminal"
 
 echo "-- a user whom sudo lets in"
-fake_sudo allowing-bin yes
+fake_sudo allowing-bin allowed
 : >"$log"
 run_setup sudo "$scratch/allowing-bin" user "$scratch/dpkg" play
 [ "$(cat "$scratch/sudo.status")" -eq 0 ] || fail "through sudo: status $(cat "$scratch/sudo.status")"
