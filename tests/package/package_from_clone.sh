@@ -55,18 +55,31 @@ shift 2
 exec apt install --simulate "$@"
 EOF
 chmod 755 "$out/stand-in/sudo"
-(cd "$out/clone" && PATH="$out/stand-in:$PATH" bash -c "${commands[1]}") >"$out/install.log" 2>&1 || {
-  cat "$out/install.log" >&2
-  echo "package_from_clone: '${commands[1]}' failed" >&2
-  exit 1
-}
+# install_in DIR NAME: runs the install command in DIR, where package.sh left its package.
 version=$(dpkg-deb --field "$deb" Version)
-# (Where it is installed already, at this version, apt says so instead.)
-if ! grep -qE "^Inst tapspire-blitz \($version |^tapspire-blitz is already the newest version \($version\)" \
-  "$out/install.log"; then
-  cat "$out/install.log" >&2
-  echo "package_from_clone: '${commands[1]}' would not install tapspire-blitz $version" >&2
-  exit 1
-fi
+install_in() {
+  local dir=$1 name=$2
+  (cd "$dir" && PATH="$out/stand-in:$PATH" bash -c "${commands[1]}") >"$out/$name.log" 2>&1 || {
+    cat "$out/$name.log" >&2
+    echo "package_from_clone: '${commands[1]}' failed ($name)" >&2
+    exit 1
+  }
+  # (Where it is installed already, at this version, apt says so instead.)
+  if ! grep -qE "^Inst tapspire-blitz \($version |^tapspire-blitz is already the newest version \($version\)" \
+    "$out/$name.log"; then
+    cat "$out/$name.log" >&2
+    echo "package_from_clone: '${commands[1]}' would not install tapspire-blitz $version ($name)" >&2
+    exit 1
+  fi
+}
+install_in "$out/clone" install
 echo "'${commands[1]}' installs: $(grep -c '^Inst ' "$out/install.log") packages"
+# On another architecture package.sh names its package for that one: the same command must find it.
+here_arch=$(dpkg --print-architecture)
+other_arch=arm64
+[ "$here_arch" != arm64 ] || other_arch=amd64
+mkdir -p "$out/$other_arch/build-package"
+cp "$deb" "$out/$other_arch/build-package/$(basename "${deb/%_$here_arch.deb/_$other_arch.deb}")"
+install_in "$out/$other_arch" "install-as-on-$other_arch"
+echo "and finds the package as it is named on $other_arch: $(ls "$out/$other_arch/build-package")"
 bash "$here/check_package.sh" "$deb"
