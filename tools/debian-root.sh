@@ -5,15 +5,16 @@
 # RELEASE is a suite or code name (trixie, testing, ...). A root that this script made in DIR
 # before is brought up to date and used again; otherwise mmdebstrap makes a new one. A clean
 # clone of the checked-out commit goes to /root/tapspire in the root, tools/setup.sh installs
-# what the project needs there (TAPSPIRE_ROOT_SETUP=play|package|test, default test), and the
-# command runs in the clone as root with no network but loopback.
+# what the project needs there (TAPSPIRE_ROOT_SETUP=play|package|test, default test; none
+# installs nothing), and the command runs in the clone as root with no network but loopback.
+# The archive is the one this machine's apt uses (TAPSPIRE_MIRROR names another), reached
+# through apt's proxy here, if any: see tools/host-archive.sh.
 # Needs root. Everything mounted for the root lives in a private mount namespace with its own
 # process tree, so it is undone and every process left behind ends when the command ends,
 # however it ends.
 set -euo pipefail
 # Read whole before any of it runs, so that editing the script while it runs changes nothing.
 {
-mirror=${TAPSPIRE_MIRROR:-http://deb.debian.org/debian}
 clean_path=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
 # Inside the namespaces: mount what programs in the root expect, then run the command chrooted.
@@ -63,26 +64,36 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 self=$repo/tools/debian-root.sh
 
 bash "$repo/tools/setup.sh" root
+mirror=$(bash "$repo/tools/host-archive.sh" uri)
+proxy=$(bash "$repo/tools/host-archive.sh" proxy)
+if [ -n "$proxy" ]; then
+  echo "debian-root: archive $mirror, through apt's proxy" >&2
+else
+  echo "debian-root: archive $mirror" >&2
+fi
 
 # A suite past its Release file's Valid-Until date (testing is refreshed daily, and a stale
 # mirror shows it) makes apt refuse the archive. That is said plainly and checked no more.
+# apt's own download helper fetches the file, through apt's proxy as apt would.
+valid_until=
+fetched=$(mktemp -d)
+chmod 755 "$fetched"
+if /usr/lib/apt/apt-helper download-file "$mirror/dists/$release/Release" "$fetched/Release" \
+  >/dev/null 2>&1; then
+  until=$(sed -n 's/^Valid-Until: *//p' "$fetched/Release")
+  if [ -n "$until" ] && [ "$(date -d "$until" +%s)" -lt "$(date +%s)" ]; then
+    valid_until=$until
+  fi
+fi
+rm -rf "$fetched"
 apt_options=()
-valid_until=$(python3 - "$mirror" "$release" <<'EOF' || true
-import email.utils, sys, time, urllib.request
-mirror, suite = sys.argv[1:]
-with urllib.request.urlopen(f"{mirror}/dists/{suite}/Release", timeout=60) as answer:
-    for line in answer.read().decode().splitlines():
-        if line.startswith("Valid-Until:"):
-            until = line.split(":", 1)[1].strip()
-            if email.utils.parsedate_to_datetime(until).timestamp() < time.time():
-                print(until)
-            break
-EOF
-)
 if [ -n "$valid_until" ]; then
   echo "debian-root: WARNING: $release's Release file expired on $valid_until;" \
     "apt is told to accept it anyway (Acquire::Check-Valid-Until=false)" >&2
-  apt_options=(--aptopt='Acquire::Check-Valid-Until "false"')
+  apt_options+=(--aptopt='Acquire::Check-Valid-Until "false"')
+fi
+if [ -n "$proxy" ]; then
+  apt_options+=(--aptopt="$proxy")
 fi
 
 marker=$dir/.tapspire-root
@@ -93,6 +104,8 @@ else
   rm -rf "$dir" "$dir.new"
   mkdir -p "$(dirname "$dir")"
   mmdebstrap --variant=apt --mode=root "${apt_options[@]}" "$release" "$dir.new" "$mirror"
+  # Those options are written below on every run, as they are then.
+  rm -f "$dir.new/etc/apt/apt.conf.d/99mmdebstrap"
   # A root that is made again whenever it is lost need not have dpkg sync every file it writes.
   echo force-unsafe-io >"$dir.new/etc/dpkg/dpkg.cfg.d/tapspire-unsafe-io"
   echo "$release" >"$dir.new/.tapspire-root"
@@ -103,6 +116,14 @@ if [ -n "$valid_until" ]; then
   echo 'Acquire::Check-Valid-Until "false";' >"$valid_until_conf"
 else
   rm -f "$valid_until_conf"
+fi
+# A kept root follows the archive and proxy of this run, should the host's have changed.
+echo "deb $mirror $release main" >"$dir/etc/apt/sources.list"
+proxy_conf=$dir/etc/apt/apt.conf.d/99tapspire-proxy
+if [ -n "$proxy" ]; then
+  echo "$proxy" >"$proxy_conf"
+else
+  rm -f "$proxy_conf"
 fi
 cp -L /etc/resolv.conf "$dir/etc/resolv.conf"
 
@@ -121,7 +142,7 @@ setup=${TAPSPIRE_ROOT_SETUP:-test}
   export DEBIAN_FRONTEND=noninteractive
   apt-get -q -o DPkg::Lock::Timeout=300 update
   apt-get -q -y -o DPkg::Lock::Timeout=300 upgrade
-  bash tools/setup.sh "$1"' bash "$setup"
+  [ "$1" = none ] || bash tools/setup.sh "$1"' bash "$setup"
 "${namespaces[@]}" --net "$self" --inside "$dir" "$@"
 exit
 }

@@ -4,7 +4,8 @@
 # runs the logic and window tests, then says what broke. Testing changes every day, so this is
 # not part of CI; run it now and then:
 #   forky-check.sh [DIR]      (the root is kept in DIR, default /var/tmp/tapspire-roots/forky)
-# Needs root. Exits non-zero when anything broke.
+# The root comes from the archive this machine's apt uses, or TAPSPIRE_MIRROR, as debian-root.sh
+# makes every root. Needs root. Exits non-zero when anything broke.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-/var/tmp/tapspire-roots/forky}

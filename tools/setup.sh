@@ -5,6 +5,8 @@
 #   setup.sh package   that, plus what building its Debian package needs
 #   setup.sh test      all that, plus every test and benchmark tool (the default)
 #   setup.sh root      what tools/debian-root.sh needs to make a Debian root of another release
+# Run as root it installs them itself; run as a user, through sudo. A user with no sudo to use
+# is told how to install them as root instead, and nothing is tried.
 set -euo pipefail
 
 what=${1:-test}
@@ -86,12 +88,50 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-sudo=()
+self=$(cd "$(dirname "$0")" && pwd)/$(basename "$0")
+user=$(id -un)
+
+# Installing needs root. A user who is not root goes through sudo, when it is installed and lets
+# them in; otherwise nothing is tried, and the message says what to do instead.
+cannot_install() {
+  local again
+  again=$(printf '%q ' bash "$self" "$what")
+  again=${again% }
+  {
+    echo "setup: these Debian packages are missing: ${missing[*]}"
+    echo "setup: installing them needs root, and $1."
+    echo "Run this as root instead, for example (it asks for root's password):"
+    echo "    su -c ${again@Q}"
+    echo "or have root install sudo and let you use it, then log in again and run this again:"
+    echo "    su -c 'apt-get install sudo && usermod -aG sudo $user'"
+  } >&2
+  exit 1
+}
+
+as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-  sudo=(sudo)
+  if ! command -v sudo >/dev/null 2>&1; then
+    cannot_install "sudo is not installed"
+  fi
+  # Asked not to prompt, sudo says at once whether it lets this user in at all, and whether it
+  # wants a password first, which is then asked for on the terminal, where there is one.
+  if ! sudo -n true 2>/dev/null; then
+    said=$(LC_ALL=C sudo -n -v 2>&1 || true)
+    if [[ $said == *"may not run sudo"* ]]; then
+      cannot_install "sudo does not let $user in"
+    fi
+    if [ ! -t 0 ]; then
+      cannot_install "sudo wants a password, with no terminal to ask for it on"
+    fi
+    echo "setup: installing ${missing[*]} needs root: sudo asks for your password" >&2
+    if ! sudo -v; then
+      cannot_install "sudo did not let $user in"
+    fi
+  fi
+  as_root=(sudo)
 fi
 
 echo "setup: installing ${missing[*]}" >&2
 apt=(apt-get -q -o DPkg::Lock::Timeout=300)
-"${sudo[@]}" "${apt[@]}" update
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
+"${as_root[@]}" "${apt[@]}" update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y --no-install-recommends "${missing[@]}"
