@@ -25,6 +25,10 @@ def gains_focus(event):
     return event.type == FOCUSED and event.detail1 == 1 and event.focused and event.focusable
 
 
+def focus_moved(event):
+    return event.type == FOCUSED and event.detail1 == 1
+
+
 def focus_named(name):
     return lambda event: gains_focus(event) and event.name == name
 
@@ -100,6 +104,23 @@ class ScreenReaderHears(runner.SessionTestCase):
         self.assertFalse([event for event in heard.events[last:result_focus] if gains_focus(event)],
                          "nothing else may take the focus between the last Enter and the result message")
         app.dismiss_result(int(common.RESULT_TEXT.fullmatch(dialog.name).group(1)))
+
+    def test_after_a_game_the_idle_title_is_heard_once_as_the_focus_comes_back_and_never_announced(self):
+        app, heard, pyatspi = self.app, self.heard, self.session.pyatspi
+        self.start_game()
+        app.finish_with_misses()
+        since = len(heard.events)
+        app.dismiss_result(0)
+        # The next Start is the sentinel: what the window said by itself came before the player
+        # opened the menu for it.
+        self.start_game()
+        heard.wait_for(focus_named(PROMPTS[0]), "the next game's first prompt announced", since)
+        menu, _ = heard.wait_for(lambda ev: focus_moved(ev) and ev.role == pyatspi.ROLE_MENU_ITEM,
+                                 "the menu opened for the next game", since)
+        # Every move of the focus counts, even one already gone by the time it is read.
+        self.assertEqual([event.name for event in heard.events[since:menu] if focus_moved(event)],
+                         [common.IDLE_PROMPT],
+                         "the window, back from the result message, says where its focus is: the title, once")
 
     def test_window_has_a_window_role_and_the_menu_english_descriptions(self):
         app, pyatspi = self.app, self.session.pyatspi
