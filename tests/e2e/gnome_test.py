@@ -187,6 +187,18 @@ class GnomeWaylandWithoutX11(WaylandChecks, unittest.TestCase):
         app.send("apple")
         app.wait_text(TYPED, "APPLE")
 
+    def test_qts_text_input_warnings_stay_off_the_terminal_unless_the_player_asks_for_them(self):
+        probe = {"LD_PRELOAD": os.environ["TAPSPIRE_TEXT_INPUT_PROBE"]}
+        # Qt's warning comes as the event loop starts, before the window is drawn.
+        quiet = self.session.launch(**probe)
+        self.addCleanup(quiet.stop)
+        quiet.assert_quiet()
+        quiet.stop()
+        # The player's own logging rules win over the program's.
+        asked = self.session.launch(**probe, QT_LOGGING_RULES="qt.qpa.wayland.textinput.warning=true")
+        self.addCleanup(asked.stop)
+        self.assertIn("qt.qpa.wayland.textinput: Got leave event for surface 0x0", asked.stderr())
+
 
 if __name__ == "__main__":
     runner.main()
