@@ -14,7 +14,7 @@ from harness.common import MISS_TEXT, PROMPTS  # noqa: E402
 # (the feedback's own stop in "Get NPts." stays, but at the very end it cannot be told from
 # Orca's). Orca keeps the message box's line break followed by its debug file's indentation.
 POINTS_AND_NEXT = re.compile(r"Get (\d+)Pts\. ORANGE")
-LAST_POINTS = re.compile(r"notification Get (\d+)Pts")
+LAST_POINTS = re.compile(r"Get (\d+)Pts")
 # A quick typist's pace. Keys sent all at once can stall Orca: it answers each key before the
 # program may go on, and asks the program about the focus meanwhile.
 KEY_PACE = 0.1
@@ -51,7 +51,7 @@ class OrcaSpeaks(runner.SessionTestCase):
         app = session.launch()
         self.addCleanup(app.stop)
         # Each step waits for Orca to finish speaking, as a listening player does.
-        at, _ = orca.wait_said("Tapspire Blitz frame")
+        at, _ = orca.wait_said(common.CAPTION, role="frame")
         orca.wait_quiet()
 
         app.menu_at_pace()
@@ -79,11 +79,12 @@ class OrcaSpeaks(runner.SessionTestCase):
 
         self.type_at_pace(PROMPTS[-1].lower() + "\n")
         last_entry = at
-        # Debian 12's Orca says the last feedback and then the result message; Debian 13's says
-        # the result message first and the feedback after it.
-        orca.wait_said(LAST_POINTS, last_entry)
-        at, _ = orca.wait_said("alert Tapspire Blitz", last_entry)
+        # The last entry's feedback, then the result message that ends the game.
+        heard_points, _ = orca.wait_said(LAST_POINTS, last_entry, role="notification")
+        at, _ = orca.wait_said(common.CAPTION, last_entry, role="alert")
         at, result = orca.wait_said(RESULT, at)
+        self.assertLess(heard_points, at, "the last entry's feedback was said after the result message: "
+                                          f"{orca.utterances()[last_entry:at + 1]}")
 
         # The result message ignores Enter for a moment after it appears, so that an Enter
         # meant for the last word cannot close it unread.
