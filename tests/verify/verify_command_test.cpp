@@ -34,6 +34,22 @@ std::string slurp(const std::string& path)
     return text.str();
 }
 
+// Starts tapspire-verify with `args` and the file actions given, which it destroys; its pid, or
+// -1 if it could not be started.
+pid_t spawnVerify(const std::vector<std::string>& args, posix_spawn_file_actions_t& actions)
+{
+    std::vector<std::string> argStrings{TAPSPIRE_VERIFY_PATH};
+    argStrings.insert(argStrings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& arg : argStrings)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const bool started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return started ? pid : -1;
+}
+
 // `stdoutPath` names where standard output goes instead of a file the test reads back.
 Outcome runVerify(const std::vector<std::string>& args, const char* stdoutPath = nullptr)
 {
@@ -44,13 +60,6 @@ Outcome runVerify(const std::vector<std::string>& args, const char* stdoutPath =
     EXPECT_GE(outFd, 0);
     EXPECT_GE(errFd, 0);
 
-    std::vector<std::string> argStrings{TAPSPIRE_VERIFY_PATH};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& arg : argStrings)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (stdoutPath != nullptr)
@@ -58,14 +67,12 @@ Outcome runVerify(const std::vector<std::string>& args, const char* stdoutPath =
     else
         posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-    pid_t pid = 0;
     Outcome outcome;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    if (const pid_t pid = spawnVerify(args, actions); pid > 0) {
         int wstatus = 0;
         waitpid(pid, &wstatus, 0);
         outcome.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     }
-    posix_spawn_file_actions_destroy(&actions);
     close(outFd);
     close(errFd);
     outcome.out = slurp(outPath);
@@ -262,22 +269,15 @@ TEST(VerifyCommand, AnswerRefusedPartWayThenAcceptedExits2WithTheReason)
     const size_t errFilling = fillPipe(err[1]);
 
     // Far more than one buffer of answers before the invalid code, a line after it.
-    std::vector<std::string> argStrings{TAPSPIRE_VERIFY_PATH};
-    argStrings.insert(argStrings.end(), 2000, "TB-186-200-18416");
-    argStrings.emplace_back("TB-186-360-18528");
-    argStrings.emplace_back("TB-186-360-18529");
-    std::vector<char*> argv;
-    for (auto& arg : argStrings)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
+    std::vector<std::string> args(2000, "TB-186-200-18416");
+    args.emplace_back("TB-186-360-18528");
+    args.emplace_back("TB-186-360-18529");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawnVerify(args, actions);
+    ASSERT_GT(pid, 0);
     close(out[1]);
     close(err[1]);
 
