@@ -46,10 +46,7 @@ class NativeWayland(WholeGameChecks, runner.SessionTestCase):
             if app.text(PROMPT) == common.IDLE_PROMPT:
                 # A later round plays a fresh game of misses.
                 app.start_game()
-            for index in range(PROMPTS.index(app.text(PROMPT)), len(PROMPTS) - 1):
-                app.wait_text(PROMPT, PROMPTS[index])
-                app.key("Return")
-            app.wait_text(PROMPT, PROMPTS[-1])
+            app.miss_through(PROMPTS.index(app.text(PROMPT)), len(PROMPTS) - 1)
 
             def send(log):
                 app.key("Return")
