@@ -11,11 +11,34 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <string_view>
 #include <utility>
 
 namespace tapspire {
 
 namespace {
+
+// Announcing a message, Orca 43 reads out each text in it, Orca 48 only those of three words or
+// more. The feedback may be the one word "Miss!", so it is introduced.
+constexpr std::string_view kLastFeedbackLead = "Last entry: ";
+constexpr std::string_view kShortestFeedback = "Miss!";
+constexpr int kFewestWordsRead = 3;
+
+constexpr int wordCount(std::string_view text)
+{
+    int words = 0;
+    bool inWord = false;
+    for (const char c : text) {
+        const bool space = c == ' ';
+        if (!space && !inWord)
+            ++words;
+        inWord = !space;
+    }
+    return words;
+}
+
+static_assert(wordCount(kLastFeedbackLead) + wordCount(kShortestFeedback) >= kFewestWordsRead,
+              "the last entry's feedback, however short, is long enough for a reader to read it out");
 
 // Qt keeps one list of factories and each bridge installs the same function, so it stays
 // installed until the last bridge is gone.
@@ -171,10 +194,6 @@ ScreenReaderBridge::ScreenReaderBridge(QWidget& window, QWidget& client, const Q
         // Taken only when given, never by Tab, so the player's keys cannot move it.
         voice->setFocusPolicy(Qt::ClickFocus);
     }
-    notice_ = makeHolder(client, anchor, "notice");
-    adopt(*notice_, {Kind::Notice, {}, {}});
-    notice_->hide();
-
     voice_ = voices_[0];
     window.setFocusProxy(voice_);
     voice_->setFocus();
@@ -230,8 +249,8 @@ QAccessibleInterface* ScreenReaderBridge::accessibleFor(QObject& object) const
         return new QAccessibleWidget(static_cast<QWidget*>(&object), QAccessible::Window);
     case Kind::Voice:
         return new VoiceAccessible(static_cast<QWidget*>(&object));
-    case Kind::Notice:
-        return new QAccessibleWidget(static_cast<QWidget*>(&object), QAccessible::Notification);
+    case Kind::LastFeedback:
+        return new QAccessibleWidget(static_cast<QWidget*>(&object), QAccessible::StaticText);
     case Kind::MenuItem:
         if (found->owner.isNull())
             return nullptr;
@@ -261,19 +280,23 @@ void ScreenReaderBridge::labelTextSet(LabelId label, const QString& text)
     }
 }
 
-void ScreenReaderBridge::resultMessageComing()
+void ScreenReaderBridge::resultMessageComing(QWidget& message)
 {
     const std::optional<QString> feedback = std::exchange(feedback_, std::nullopt);
     if (!feedback || feedback->isEmpty())
         return;
-    notice_->hide();
-    notice_->setAccessibleName(*feedback);
-    notice_->show();
+    // Readers take a message's texts from the top and, where two share a place, in the order of
+    // the message's children: the holder sits in the top-left corner and comes first. It is
+    // neither drawn nor reached by Tab, and goes with the message.
+    QWidget* holder = makeHolder(message, QRect(), "lastFeedback");
+    holder->lower();
+    adopt(*holder, {Kind::LastFeedback, {}, {}});
+    holder->setAccessibleName(QString::fromUtf8(kLastFeedbackLead.data(), qsizetype(kLastFeedbackLead.size())) +
+                              *feedback);
 }
 
 void ScreenReaderBridge::speak(const QString& utterance)
 {
-    notice_->hide();
     voice_ = voice_ == voices_[0] ? voices_[1] : voices_[0];
     voice_->setAccessibleName(utterance);
     voice_->setFocus();

@@ -25,7 +25,10 @@ namespace tapspire {
 // takes the keyboard focus, so each utterance goes to one of two empty, zero-sized focus holders
 // in turn and that one takes the focus; the alternation makes a repeated utterance ("Miss!"
 // twice) a new focus all the same. The result message takes the focus itself, so the last entry's
-// feedback is shown to the reader as a notification. Nothing here is drawn.
+// feedback becomes part of the message as a reader presents it: a reader announces the message
+// with the texts it holds, from the top, and the feedback is the first of them. A notification of
+// its own would not do: a reader may present the message before it gets to the notification.
+// Nothing here is drawn.
 //
 // It also gives the window a window role, which Qt leaves out for a top-level widget that is
 // neither a dialog nor a main window, and gives menu items descriptions, which screen readers
@@ -53,11 +56,12 @@ public:
     // Follows the game's writes to its labels, in the order the game makes them: a prompt is
     // announced with the one feedback written ahead of it, and the idle title is not announced.
     void labelTextSet(LabelId label, const QString& text);
-    // The game is about to show its result message, which takes the focus.
-    void resultMessageComing();
+    // The game is about to show `message`, its result message, which takes the focus; the
+    // feedback written since the last prompt goes into it.
+    void resultMessageComing(QWidget& message);
 
 private:
-    enum class Kind { Window, Voice, Notice, MenuItem };
+    enum class Kind { Window, Voice, LastFeedback, MenuItem };
     struct Adopted {
         Kind kind;
         QPointer<QWidget> owner; // the menu or menu bar of a menu item
@@ -74,7 +78,6 @@ private:
     mutable QSet<const QObject*> answered_;
     std::array<QWidget*, 2> voices_{};
     QWidget* voice_ = nullptr;
-    QWidget* notice_ = nullptr;
     // The feedback written since the last prompt or result message, empty at Start.
     std::optional<QString> feedback_;
 };

@@ -55,7 +55,7 @@ void holdMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
         append(held.type, heldContext, held.text);
     }
     append(type, context, StartupExplanation::withoutBlanketAdvice(text));
-    std::fprintf(stderr, "%s", out.constData());
+    std::fputs(out.constData(), stderr);
     std::fflush(stderr);
     std::_Exit(1);
 }

@@ -275,7 +275,7 @@ void Form1::showResultMessage(std::string_view text, std::string_view title)
     ResultMessage box(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                       QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())), ticks_, this);
 
-    screenReader_->resultMessageComing();
+    screenReader_->resultMessageComing(box);
     resultMessageOpen_ = true;
     box.exec();
     resultMessageOpen_ = false;

@@ -11,7 +11,8 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import checks, common, guard, mutter, runner, screencast  # noqa: E402
-from harness.common import FEEDBACK, PROMPT, PROMPTS, TYPED  # noqa: E402
+from harness.common import TYPED  # noqa: E402
+from harness.play_checks import WholeGameChecks  # noqa: E402
 from harness.session_checks import ResultMessageChecks, SessionChecks  # noqa: E402
 from harness.wm_checks import CloseBoxOnlyChecks, OnTheTaskbarChecks, WindowManagerChecks, XBellChecks  # noqa: E402
 from harness.wm_checks import SCREEN_CENTRE  # noqa: E402
@@ -45,12 +46,11 @@ class MutterX11(SessionChecks, ResultMessageChecks, WindowManagerChecks, CloseBo
                 frame = checks.settled(lambda: fresh.frame_geometry(window), "the window to settle")
             finally:
                 fresh.close()
-            dx, dy = checks.offset(frame, SCREEN_CENTRE)
-            self.assertLessEqual(max(abs(dx), abs(dy)), checks.CENTRING_TOLERANCE,
-                                 f"on desktop {desktop + 1}, frame {frame} is off the screen's centre by ({dx}, {dy})")
+            self.assertIsNone(checks.centring_fault(frame, SCREEN_CENTRE, "the screen's centre"),
+                              f"on desktop {desktop + 1}")
 
 
-class WaylandChecks(SessionChecks):
+class WaylandChecks(SessionChecks, WholeGameChecks):
     """mutter as a GNOME session's Wayland compositor; keys come through its own input."""
 
     def picture(self):
@@ -62,26 +62,6 @@ class WaylandChecks(SessionChecks):
         # The game's title bar turns inactive; everything else that changed is the message.
         x, y, width, _ = main_frame
         return None, self.session.frame_on_screen(since=before, ignore=(x, y, width, checks.TOOLKIT_TITLE_HEIGHT))
-
-    def test_keys_play_a_game_through_to_the_result_and_exit_from_the_menu(self):
-        app = self.launch()
-        app.wait_idle(0)
-        app.start_game()
-        # A lone Alt tap leaves the keyboard with the game.
-        app.key("alt")
-        feedback = app.answer(PROMPTS[0].lower())
-        self.assertRegex(feedback, common.POINTS_TEXT)
-        app.wait_feedback_shown()
-        common.wait_until(lambda: not app.showing(FEEDBACK), "the feedback to hide again")
-        for index in range(1, len(PROMPTS)):
-            app.wait_text(PROMPT, PROMPTS[index])
-            app.key("Return")
-        _, text_label, _ = app.wait_result_dialog()
-        self.assertRegex(text_label.name, common.RESULT_TEXT)
-        score = int(common.RESULT_TEXT.fullmatch(text_label.name).group(1))
-        app.dismiss_result(score)
-        self.assertEqual(app.play_again_then_quit(), 0, app.stderr())
-        app.assert_quiet()
 
 
 class GnomeWayland(WaylandChecks, ResultMessageChecks, unittest.TestCase):
@@ -114,9 +94,9 @@ class GnomeWayland(WaylandChecks, ResultMessageChecks, unittest.TestCase):
     def launch_fault(self, app):
         frame = self.frame_of(app)
         problems = []
-        dx, dy = checks.offset(frame, self.screen_centre())
-        if max(abs(dx), abs(dy)) > checks.CENTRING_TOLERANCE:
-            problems.append(f"frame {frame} off the centre by ({dx}, {dy})")
+        off = checks.centring_fault(frame, self.screen_centre(), "the screen's centre")
+        if off:
+            problems.append(off)
         if not app.has_keyboard():
             problems.append("not focused")
         elif app.window is not None and self.session.active_window() != app.window:
@@ -152,9 +132,8 @@ class GnomeWaylandDoubleScale(unittest.TestCase):
         scale = self.session.SCALE
         # The client area alone is 4800 twips wide: 320 pixels at 96 dpi, times the scale.
         self.assertGreaterEqual(frame[2], 320 * scale, f"frame {frame} is not drawn at scale {scale}")
-        dx, dy = checks.offset(frame, tuple(v * scale / 2 for v in mutter.MONITOR))
-        self.assertLessEqual(max(abs(dx), abs(dy)), checks.CENTRING_TOLERANCE * scale,
-                             f"frame {frame} is off the monitor's centre by ({dx}, {dy}) pixels")
+        self.assertIsNone(checks.centring_fault(frame, tuple(v * scale / 2 for v in mutter.MONITOR),
+                                                "the monitor's centre", scale))
 
     def test_result_message_is_centred_over_the_game_after_every_game(self):
         # Every key's fate is logged, so a key that goes missing is seen where it went.
@@ -172,9 +151,9 @@ class GnomeWaylandDoubleScale(unittest.TestCase):
                                      + "\n".join(keys[-12:])) from error
             box = common.wait_until(app.result_window, "the result message's window")
             frame = checks.settled(lambda: app.frame_geometry(box), "the result message to settle")
-            dx, dy = (b - m for b, m in zip(checks.centre(frame), checks.centre(main_frame)))
-            if max(abs(dx), abs(dy)) > checks.CENTRING_TOLERANCE * self.session.SCALE:
-                faults.append(f"game {game + 1}: off the game's centre by ({dx}, {dy}) pixels: {frame} over {main_frame}")
+            off = checks.result_message_fault(frame, main_frame, self.session.SCALE)
+            if off:
+                faults.append(f"game {game + 1}: {off}")
             app.dismiss_result(0)
         self.assertEqual(faults, [], f"the result message, in {SCALED_RESULT_GAMES} games")
 
@@ -191,6 +170,18 @@ class GnomeWaylandWithoutX11(WaylandChecks, unittest.TestCase):
         app.start_game()
         app.send("apple")
         app.wait_text(TYPED, "APPLE")
+
+    def test_qts_text_input_warnings_stay_off_the_terminal_unless_the_player_asks_for_them(self):
+        probe = {"LD_PRELOAD": os.environ["TAPSPIRE_TEXT_INPUT_PROBE"]}
+        # Qt's warning comes as the event loop starts, before the window is drawn.
+        quiet = self.session.launch(**probe)
+        self.addCleanup(quiet.stop)
+        quiet.assert_quiet()
+        quiet.stop()
+        # The player's own logging rules win over the program's.
+        asked = self.session.launch(**probe, QT_LOGGING_RULES="qt.qpa.wayland.textinput.warning=true")
+        self.addCleanup(asked.stop)
+        self.assertIn("qt.qpa.wayland.textinput: Got leave event for surface 0x0", asked.stderr())
 
 
 if __name__ == "__main__":

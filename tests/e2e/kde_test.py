@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import checks, common, kwin, runner, x11  # noqa: E402
+from harness.play_checks import WholeGameChecks  # noqa: E402
 from harness.session_checks import SessionChecks  # noqa: E402
 from harness.wm_checks import AltTabChecks, WindowManagerChecks, JUMP_WATCH  # noqa: E402
 
@@ -59,10 +60,7 @@ class KwinX11(SessionChecks, WindowManagerChecks, AltTabChecks, unittest.TestCas
         while time.monotonic() < deadline:
             seen.add(app.frame_geometry(box))
         self.assertEqual(len(seen), 1, f"the result message moved after it appeared: {sorted(seen)}")
-        frame = seen.pop()
-        dx, dy = (b - m for b, m in zip(checks.centre(frame), checks.centre(main_frame)))
-        self.assertLessEqual(max(abs(dx), abs(dy)), checks.CENTRING_TOLERANCE,
-                             f"the result message {frame} is off the game {main_frame} by ({dx}, {dy})")
+        self.assertIsNone(checks.result_message_fault(seen.pop(), main_frame))
         app.dismiss_result(0)
 
 
@@ -92,7 +90,7 @@ class KwinX11StartingLate(unittest.TestCase):
                                         f"later game: {skips_taskbar(later_game)}")
 
 
-class KwinWayland(SessionChecks, unittest.TestCase):
+class KwinWayland(SessionChecks, WholeGameChecks, unittest.TestCase):
     """kwin_wayland with Xwayland, as a Plasma session runs it: the program comes up as a native
     Wayland window, which kwin frames, places and focuses."""
 
@@ -111,10 +109,7 @@ class KwinWayland(SessionChecks, unittest.TestCase):
     def test_game_comes_up_centred_focused_as_a_wayland_window_with_a_close_box(self):
         app = self.launch()
         self.assertEqual(app.platform(), "wayland", "the toolkit's own choice in a Plasma Wayland session")
-        frame = app.frame_rect()
-        dx, dy = checks.offset(frame, self.screen_centre())
-        self.assertLessEqual(max(abs(dx), abs(dy)), checks.CENTRING_TOLERANCE,
-                             f"frame {frame} is off the screen's centre by ({dx}, {dy})")
+        self.assertIsNone(checks.centring_fault(app.frame_rect(), self.screen_centre(), "the screen's centre"))
         self.assertTrue(app.main_window()["active"], "kwin made another window active")
         self.assertTrue(app.has_keyboard())
         self.assertIsNone(self.frame_fault(app.main_window()))
@@ -129,27 +124,10 @@ class KwinWayland(SessionChecks, unittest.TestCase):
         frame = checks.settled(lambda: (app.result_window() or {}).get("frame"), "the result message to settle")
         box = app.result_window()
         app.screenshot("e2e-kwinwayland-result.png")
-        dx, dy = (b - m for b, m in zip(checks.centre(frame), checks.centre(main_frame)))
-        self.assertLessEqual(max(abs(dx), abs(dy)), checks.CENTRING_TOLERANCE,
-                             f"the result message {frame} is off the game {main_frame} by ({dx}, {dy})")
+        self.assertIsNone(checks.result_message_fault(frame, main_frame))
         self.assertIsNone(self.frame_fault(box))
         app.dismiss_result(0)
 
-    def test_keys_play_a_game_through_to_the_result_and_exit_from_the_menu(self):
-        app = self.launch()
-        app.wait_idle(0)
-        app.start_game()
-        feedback = app.answer(common.PROMPTS[0].lower())
-        self.assertRegex(feedback, common.POINTS_TEXT)
-        app.wait_feedback_shown()
-        common.wait_until(lambda: not app.showing(common.FEEDBACK), "the feedback to hide again")
-        for index in range(1, len(common.PROMPTS)):
-            app.wait_text(common.PROMPT, common.PROMPTS[index])
-            app.key("Return")
-        _, text_label, _ = app.wait_result_dialog()
-        score = int(common.RESULT_TEXT.fullmatch(text_label.name).group(1))
-        app.dismiss_result(score)
-        self.assertEqual(app.play_again_then_quit(), 0, app.stderr())
 
 
 if __name__ == "__main__":

@@ -14,7 +14,8 @@ from harness.common import MISS_TEXT, PROMPTS  # noqa: E402
 # (the feedback's own stop in "Get NPts." stays, but at the very end it cannot be told from
 # Orca's). Orca keeps the message box's line break followed by its debug file's indentation.
 POINTS_AND_NEXT = re.compile(r"Get (\d+)Pts\. ORANGE")
-LAST_POINTS = re.compile(r"notification Get (\d+)Pts")
+# The last entry's feedback opens the result message's text, as Orca reads a message out.
+LAST_ENTRY = r"Last entry: Get (\d+)Pts\."
 # A quick typist's pace. Keys sent all at once can stall Orca: it answers each key before the
 # program may go on, and asks the program about the focus meanwhile.
 KEY_PACE = 0.1
@@ -22,6 +23,7 @@ KEY_PACE = 0.1
 # role when the window comes back from the result message.
 GAME_WINDOW = re.compile(r"Tapspire Blitz( frame)?")
 RESULT = re.compile(r"Finish! Your Score=(\d+)\s+Password: TB-\d{3}-\d{3}-18\d{3}")
+LAST_ENTRY_AND_RESULT = re.compile(rf"{LAST_ENTRY}\s+{RESULT.pattern}")
 
 
 class OrcaSpeaks(runner.SessionTestCase):
@@ -51,7 +53,7 @@ class OrcaSpeaks(runner.SessionTestCase):
         app = session.launch()
         self.addCleanup(app.stop)
         # Each step waits for Orca to finish speaking, as a listening player does.
-        at, _ = orca.wait_said("Tapspire Blitz frame")
+        at, _ = orca.wait_said(common.CAPTION, role="frame")
         orca.wait_quiet()
 
         app.menu_at_pace()
@@ -79,18 +81,19 @@ class OrcaSpeaks(runner.SessionTestCase):
 
         self.type_at_pace(PROMPTS[-1].lower() + "\n")
         last_entry = at
-        # Debian 12's Orca says the last feedback and then the result message; Debian 13's says
-        # the result message first and the feedback after it.
-        orca.wait_said(LAST_POINTS, last_entry)
-        at, _ = orca.wait_said("alert Tapspire Blitz", last_entry)
-        at, result = orca.wait_said(RESULT, at)
+        # The result message that ends the game, its text opened by the last entry's feedback.
+        at, _ = orca.wait_said(common.CAPTION, last_entry, role="alert")
+        at, said = orca.wait_said(LAST_ENTRY_AND_RESULT, at)
+        self.assertFalse([text for text in orca.utterances()[last_entry + 1:at] if "Pts" in text or "Finish!" in text],
+                         "the last entry's feedback or the result was said apart, ahead of the two together")
+        heard = LAST_ENTRY_AND_RESULT.fullmatch(said)
 
         # The result message ignores Enter for a moment after it appears, so that an Enter
         # meant for the last word cannot close it unread.
         guard.wait_out(app)
         app.key("Return")
         orca.wait_said(GAME_WINDOW, at)
-        app.wait_idle(int(RESULT.fullmatch(result).group(1)))
+        app.wait_idle(int(heard.group(2)))
 
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import checks, common, mutter, runner  # noqa: E402
+from harness import checks, mutter, runner  # noqa: E402
 
 LAUNCHES = 3
 # Where the player drags the frame, from where it appeared.

@@ -3,8 +3,9 @@
 Orca speaks an object that takes the keyboard focus (its name, and its role unless that is a
 filler) and a notification that shows up; it drops name changes of objects that lack the focus
 and of labels. So each judged entry must arrive as one focus event whose name is the feedback
-followed by the next prompt, or, for the last entry, as a notification ahead of the result
-message.
+followed by the next prompt. The last entry's feedback is part of the result message: a reader
+announces a message with its title and then the texts it holds, read from the top, and the
+feedback is the first of them.
 """
 
 import os
@@ -18,11 +19,16 @@ from harness.common import FEEDBACK, MISS_TEXT, PROMPTS, SCORE  # noqa: E402
 FOCUSED = "object:state-changed:focused"
 SHOWING = "object:state-changed:showing"
 ANNOUNCED_POINTS = re.compile(r"Get (\d+)Pts\.(?: (.*))?")
+LAST_ENTRY = re.compile(r"Last entry: (Get \d+Pts\.|Miss!)")
 
 
 def gains_focus(event):
     # Orca's Qt script takes a focus only from an object that reports itself focused and focusable.
     return event.type == FOCUSED and event.detail1 == 1 and event.focused and event.focusable
+
+
+def focus_moved(event):
+    return event.type == FOCUSED and event.detail1 == 1
 
 
 def focus_named(name):
@@ -87,19 +93,50 @@ class ScreenReaderHears(runner.SessionTestCase):
         app.wait_text(common.TYPED, PROMPTS[-1])
         last = len(heard.events)
         app.key("Return")
-        _, dialog, _ = app.wait_result_dialog()
-        at, notice = heard.wait_for(lambda ev: ev.type == SHOWING and ev.detail1 == 1 and ev.role == pyatspi.ROLE_NOTIFICATION,
-                                    "the last feedback shown as a notification", last)
-        points = ANNOUNCED_POINTS.fullmatch(notice.name)
-        self.assertIsNotNone(points, notice.name)
-        self.assertIsNone(points.group(2))
-        self.assertEqual(notice.name, app.text(FEEDBACK))
+        top, dialog, _ = app.wait_result_dialog()
         result_focus, _ = heard.wait_for(lambda ev: gains_focus(ev) and ev.role == pyatspi.ROLE_PUSH_BUTTON,
                                          "the result message's button focused", last)
-        self.assertLess(at, result_focus)
-        self.assertFalse([event for event in heard.events[last:result_focus] if gains_focus(event)],
-                         "nothing else may take the focus between the last Enter and the result message")
+        texts = self.texts_from_the_top(top)
+        self.assertEqual(len(texts), 2, texts)
+        last_entry = LAST_ENTRY.fullmatch(texts[0])
+        self.assertIsNotNone(last_entry, texts)
+        self.assertEqual(last_entry.group(1), app.text(FEEDBACK))
+        self.assertEqual(texts[1], dialog.name)
+        self.assertFalse([event for event in heard.events[last:result_focus]
+                          if gains_focus(event) or (event.type == SHOWING and event.role == pyatspi.ROLE_NOTIFICATION)],
+                         "nothing else may be announced between the last Enter and the result message")
         app.dismiss_result(int(common.RESULT_TEXT.fullmatch(dialog.name).group(1)))
+
+    def texts_from_the_top(self, top):
+        """The shown texts in a message as a reader announcing it reads them: from the top, then
+        from the left, and where two share a place in the order of the tree."""
+        pyatspi = self.session.pyatspi
+        found = []
+        for order, node in enumerate(self.app.walk(top)):
+            if node is top or node.getRole() not in (pyatspi.ROLE_LABEL, pyatspi.ROLE_STATIC):
+                continue
+            if not node.getState().contains(pyatspi.STATE_SHOWING):
+                continue
+            extents = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            found.append((extents.y, extents.x, order, node.name))
+        return [name for *_, name in sorted(found)]
+
+    def test_after_a_game_the_idle_title_is_heard_once_as_the_focus_comes_back_and_never_announced(self):
+        app, heard, pyatspi = self.app, self.heard, self.session.pyatspi
+        self.start_game()
+        app.finish_with_misses()
+        since = len(heard.events)
+        app.dismiss_result(0)
+        # The next Start is the sentinel: what the window said by itself came before the player
+        # opened the menu for it.
+        self.start_game()
+        heard.wait_for(focus_named(PROMPTS[0]), "the next game's first prompt announced", since)
+        menu, _ = heard.wait_for(lambda ev: focus_moved(ev) and ev.role == pyatspi.ROLE_MENU_ITEM,
+                                 "the menu opened for the next game", since)
+        # Every move of the focus counts, even one already gone by the time it is read.
+        self.assertEqual([event.name for event in heard.events[since:menu] if focus_moved(event)],
+                         [common.IDLE_PROMPT],
+                         "the window, back from the result message, says where its focus is: the title, once")
 
     def test_window_has_a_window_role_and_the_menu_english_descriptions(self):
         app, pyatspi = self.app, self.session.pyatspi

@@ -11,10 +11,11 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import common, guard, runner, wayland  # noqa: E402
+from harness.play_checks import WholeGameChecks  # noqa: E402
 from harness.common import FEEDBACK, PROMPT, PROMPTS  # noqa: E402
 
 
-class NativeWayland(runner.SessionTestCase):
+class NativeWayland(WholeGameChecks, runner.SessionTestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = wayland.WaylandSession()
@@ -45,10 +46,7 @@ class NativeWayland(runner.SessionTestCase):
             if app.text(PROMPT) == common.IDLE_PROMPT:
                 # A later round plays a fresh game of misses.
                 app.start_game()
-            for index in range(PROMPTS.index(app.text(PROMPT)), len(PROMPTS) - 1):
-                app.wait_text(PROMPT, PROMPTS[index])
-                app.key("Return")
-            app.wait_text(PROMPT, PROMPTS[-1])
+            app.miss_through(PROMPTS.index(app.text(PROMPT)), len(PROMPTS) - 1)
 
             def send(log):
                 app.key("Return")
@@ -65,14 +63,6 @@ class NativeWayland(runner.SessionTestCase):
         score = int(common.RESULT_TEXT.fullmatch(text_label.name).group(1))
         app.dismiss_result(score)
         self.assertEqual(app.play_again_then_quit(), 0, app.stderr())
-
-    def test_a_whole_game_then_exit_prints_nothing(self):
-        app = self.app
-        app.start_game()
-        app.finish_with_misses()
-        app.dismiss_result(0)
-        self.assertEqual(app.play_again_then_quit(), 0, app.stderr())
-        app.assert_quiet()
 
     def test_compositor_close_and_sigterm_end_the_program_with_status_0(self):
         app = self.app

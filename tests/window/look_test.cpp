@@ -16,11 +16,42 @@ using tapspire::windowtest::PlayedForm;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
+// The layout is given in twips, 1440 to the inch. Qt lays a window out in device-independent
+// pixels of 1/96 inch, which it scales for the screen, so every size below holds at any scale.
+constexpr int kTwipsPerInch = 1440;
+constexpr int kPixelsPerInch = 96;
 
-QRect fromTwips(int left, int top, int width, int height)
+struct Twips {
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+// The client area and the labels, from the window's layout.
+constexpr Twips kClientArea{0, 0, 4800, 2400};
+constexpr Twips kScoreLine{360, 120, 2415, 495};
+constexpr Twips kFeedback{3120, 120, 1245, 435};
+constexpr Twips kPrompt{360, 840, 4095, 495};
+constexpr Twips kTypedLine{360, 1560, 4095, 495};
+
+constexpr int toPixels(int twips)
 {
-    return {left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel};
+    return twips * kPixelsPerInch / kTwipsPerInch;
+}
+
+constexpr bool wholePixels(Twips t)
+{
+    return (t.left * kPixelsPerInch) % kTwipsPerInch == 0 && (t.top * kPixelsPerInch) % kTwipsPerInch == 0
+        && (t.width * kPixelsPerInch) % kTwipsPerInch == 0 && (t.height * kPixelsPerInch) % kTwipsPerInch == 0;
+}
+static_assert(wholePixels(kClientArea) && wholePixels(kScoreLine) && wholePixels(kFeedback) && wholePixels(kPrompt)
+                  && wholePixels(kTypedLine),
+              "the layout falls on whole pixels, so no rounding enters the comparisons");
+
+QRect fromTwips(Twips t)
+{
+    return {toPixels(t.left), toPixels(t.top), toPixels(t.width), toPixels(t.height)};
 }
 
 QString withoutMnemonic(QString caption)
@@ -37,7 +68,7 @@ private slots:
     void initTestCase() { tapspire::windowtest::dropOffscreenSizeHintWarnings(); }
 
     void scaleFactorFromTheEnvironmentIsInEffect();
-    void clientAreaIs320By160BelowTheMenuBar();
+    void clientAreaIs4800By2400TwipsBelowTheMenuBar();
     void labelsSitAtTheirTwipPositionsInTheClientArea_data();
     void labelsSitAtTheirTwipPositionsInTheClientArea();
     void windowHasAFixedSizeWithTitleAndCloseOnly();
@@ -71,7 +102,7 @@ void LookTest::scaleFactorFromTheEnvironmentIsInEffect()
     QCOMPARE(played.form.windowHandle()->devicePixelRatio(), expected);
 }
 
-void LookTest::clientAreaIs320By160BelowTheMenuBar()
+void LookTest::clientAreaIs4800By2400TwipsBelowTheMenuBar()
 {
     PlayedForm played;
     QVERIFY(QTest::qWaitForWindowExposed(&played.form));
@@ -82,8 +113,9 @@ void LookTest::clientAreaIs320By160BelowTheMenuBar()
 
     QCOMPARE(menuBar->geometry().topLeft(), QPoint(0, 0));
     QVERIFY(menuBar->height() > 0);
-    QCOMPARE(client->geometry(), QRect(0, menuBar->height(), 320, 160));
-    QCOMPARE(played.form.size(), QSize(320, menuBar->height() + 160));
+    const QSize area = fromTwips(kClientArea).size();
+    QCOMPARE(client->geometry(), QRect(QPoint(0, menuBar->height()), area));
+    QCOMPARE(played.form.size(), QSize(area.width(), menuBar->height() + area.height()));
 }
 
 void LookTest::labelsSitAtTheirTwipPositionsInTheClientArea_data()
@@ -91,10 +123,10 @@ void LookTest::labelsSitAtTheirTwipPositionsInTheClientArea_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("pixels");
 
-    QTest::newRow("score line") << "Label4" << fromTwips(360, 120, 2415, 495);
-    QTest::newRow("feedback") << "Label3" << fromTwips(3120, 120, 1245, 435);
-    QTest::newRow("prompt") << "Label1" << fromTwips(360, 840, 4095, 495);
-    QTest::newRow("typed line") << "Label2" << fromTwips(360, 1560, 4095, 495);
+    QTest::newRow("score line") << "Label4" << fromTwips(kScoreLine);
+    QTest::newRow("feedback") << "Label3" << fromTwips(kFeedback);
+    QTest::newRow("prompt") << "Label1" << fromTwips(kPrompt);
+    QTest::newRow("typed line") << "Label2" << fromTwips(kTypedLine);
 }
 
 void LookTest::labelsSitAtTheirTwipPositionsInTheClientArea()
@@ -265,9 +297,9 @@ void LookTest::narrowedFontsAreNarrowedNoMoreThanNeeded_data()
     QTest::addColumn<int>("room");
 
     // The score line's box, and the feedback's way from its left edge to the window's right edge.
-    QTest::newRow("score line") << LabelId::Label4 << "Label4" << "SCORE:999999" << fromTwips(360, 120, 2415, 495).width();
+    QTest::newRow("score line") << LabelId::Label4 << "Label4" << "SCORE:999999" << fromTwips(kScoreLine).width();
     QTest::newRow("feedback") << LabelId::Label3 << "Label3" << "Get 9999Pts."
-                              << fromTwips(0, 0, 4800, 2400).width() - fromTwips(3120, 120, 1245, 435).left();
+                              << fromTwips(kClientArea).width() - fromTwips(kFeedback).left();
 }
 
 // A narrowed face is harder to read: the widest stretch that still fits is the one to use.
@@ -326,7 +358,7 @@ void LookTest::feedbackFontIsFittedOnceTheWindowIsPaintedWithoutAnyFeedbackShown
 {
     PlayedForm played;
     const QLabel* feedback = played.label("Label3");
-    const int room = fromTwips(0, 0, 4800, 2400).width() - fromTwips(3120, 120, 1245, 435).left();
+    const int room = fromTwips(kClientArea).width() - fromTwips(kFeedback).left();
     const QString widest = QStringLiteral("Get 9999Pts.");
 
     QVERIFY(QTest::qWaitForWindowExposed(&played.form));

@@ -1,7 +1,8 @@
 // What a screen reader is told while a game is played, heard in-process: accessibility is switched
 // on for the offscreen platform and every event Qt would pass to a reader is taken here instead.
 // A reader speaks an object that takes the keyboard focus and a notification that shows up; so
-// does this listener.
+// does this listener. A message that comes up is announced with the texts it holds, read from the
+// top.
 
 #include "window_test_support.h"
 
@@ -14,8 +15,10 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using tapspire::windowtest::PlayedForm;
 
@@ -50,6 +53,35 @@ void listen(QAccessibleEvent* event)
     } else if (event->type() == QAccessible::ObjectShow && object->role() == QAccessible::Notification) {
         heard << spoken(*object);
     }
+}
+
+// The shown texts inside `root`, as a reader announcing a message reads them: from the top, then
+// from the left, and where two share a place in the order of the tree.
+QStringList textsFromTheTop(QAccessibleInterface& root)
+{
+    struct Found {
+        QRect rect;
+        QString name;
+    };
+    std::vector<Found> found;
+    std::function<void(QAccessibleInterface&)> walk = [&](QAccessibleInterface& node) {
+        for (int i = 0; i < node.childCount(); ++i) {
+            QAccessibleInterface* child = node.child(i);
+            if (child == nullptr || child->state().invisible)
+                continue;
+            if (child->role() == QAccessible::StaticText)
+                found.push_back({child->rect(), child->text(QAccessible::Name)});
+            walk(*child);
+        }
+    };
+    walk(root);
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.rect.y() != b.rect.y() ? a.rect.y() < b.rect.y() : a.rect.x() < b.rect.x();
+    });
+    QStringList texts;
+    for (const Found& text : found)
+        texts << text.name;
+    return texts;
 }
 
 enum class Scene { Idle, Playing, PlayingOnApple, LastPrompt };
@@ -182,6 +214,8 @@ void ScreenReaderTest::lastEntryIsHeardAheadOfTheResultMessage()
     // Heard from inside the result message's own loop once its button holds the focus; the
     // message is then closed, so a failure here cannot leave the test waiting on it.
     QStringList heardWhileOpen;
+    QStringList announced;
+    QString shownText;
     bool opened = false;
     std::function<void(int)> whenOpen = [&](int triesLeft) {
         QTimer::singleShot(10, qApp, [&, triesLeft] {
@@ -193,15 +227,24 @@ void ScreenReaderTest::lastEntryIsHeardAheadOfTheResultMessage()
             }
             opened = ready;
             heardWhileOpen = heard;
-            if (box != nullptr)
+            if (box != nullptr) {
+                if (QAccessibleInterface* message = QAccessible::queryAccessibleInterface(box)) {
+                    announced = textsFromTheTop(*message);
+                    shownText = box->text();
+                }
                 box->done(QMessageBox::Ok);
+            }
         });
     };
     whenOpen(500);
     played.pressReturn();
 
     QVERIFY2(opened, "the result message never held the focus");
-    QCOMPARE(heardWhileOpen, (QStringList{QStringLiteral("notification ") + feedback, "OK push button"}));
+    // The feedback is part of the message, ahead of its text; nothing else comes between the
+    // last Enter and the message.
+    QCOMPARE(heardWhileOpen, QStringList{"OK push button"});
+    QVERIFY(shownText.startsWith(QStringLiteral("Finish! Your Score=")));
+    QCOMPARE(announced, (QStringList{QStringLiteral("Last entry: ") + feedback, shownText}));
 }
 
 void ScreenReaderTest::windowPresentsItselfAsAWindow()

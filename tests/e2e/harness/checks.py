@@ -22,6 +22,25 @@ def offset(rect, point):
     return cx - point[0], cy - point[1]
 
 
+def off_centre(frame, point, scale=1):
+    """How far (dx, dy) a frame's centre is from point when that is beyond the tolerance, which
+    grows with a monitor's scale; None when the frame is centred on it."""
+    dx, dy = offset(frame, point)
+    return (dx, dy) if max(abs(dx), abs(dy)) > CENTRING_TOLERANCE * scale else None
+
+
+def centring_fault(frame, point, what, scale=1):
+    """Why a frame is not centred on point, in words naming what it was to be centred on; or None."""
+    off = off_centre(frame, point, scale)
+    return None if off is None else f"frame {frame} is off {what} by ({off[0]}, {off[1]})"
+
+
+def result_message_fault(message_frame, game_frame, scale=1):
+    """Why the result message is not centred over the game, or None: on every desktop it comes up
+    with its centre on the game window's, frames included."""
+    return centring_fault(message_frame, centre(game_frame), f"the centre of the game {game_frame}", scale)
+
+
 def property_value(env, window, name):
     """A window's property as xprop prints it, or None when the window has none."""
     value = x11.xprop_value(env, *(["-root"] if window == "root" else ["-id", window]), name)

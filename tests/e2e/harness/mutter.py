@@ -116,9 +116,7 @@ class MutterApp(App):
     Wayland window; typed at through mutter's remote keyboard either way."""
 
     def _attach(self):
-        self.accessible = common.wait_until(self._find_accessible, "the program on the accessibility bus",
-                                            describe=self.stderr)
-        common.wait_until(self._find_labels, "the four labels on the accessibility bus")
+        self._find_program_on_the_bus()
         if self.platform() == "xcb":
             self.window = common.wait_until(self._single_visible_window, "the main window to be mapped",
                                             describe=self.stderr)

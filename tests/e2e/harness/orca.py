@@ -125,12 +125,12 @@ class Orca:
         leaves it out after some ("Tapspire Blitz frame")."""
         return text[:-1] if text.endswith(".") else text
 
-    def wait_said(self, expected, since=0, timeout=DEFAULT_WAIT):
+    def wait_said(self, expected, since=0, timeout=DEFAULT_WAIT, role=None):
         """Waits until Orca has said expected (a text, or a compiled pattern) after utterance
         number since, compared without a closing full stop; returns the number of that utterance
-        and the utterance so compared. Debian 13's Orca says an object's role and its name as two
-        utterances where Debian 12's said them as one ("notification", "Get 810Pts."), so two
-        utterances in a row are also compared as one, joined by a space."""
+        and the utterance so compared. With role, expected is an object's name, and Orca may say
+        the role with it, before or after, or as an utterance of its own: Debian 12's Orca says
+        "notification Get 810Pts." where Debian 13's says "notification", then "Get 810Pts."."""
         if isinstance(expected, str):
             expected = self.without_closing_stop(expected)
 
@@ -138,18 +138,20 @@ class Orca:
             text = self.without_closing_stop(text)
             return text if (text == expected if isinstance(expected, str) else expected.fullmatch(text)) else None
 
+        def named(text):
+            if role is not None:
+                if text.startswith(f"{role} "):
+                    text = text[len(role) + 1:]
+                elif self.without_closing_stop(text).endswith(f" {role}"):
+                    text = self.without_closing_stop(text)[:-len(role) - 1]
+            return matches(text)
+
         def said():
             utterances = self.utterances()
             for index in range(since, len(utterances)):
-                text = matches(utterances[index])
+                text = named(utterances[index])
                 if text is not None:
                     return index, text
-                if index + 1 < len(utterances):
-                    text = matches(f"{utterances[index]} {utterances[index + 1]}")
-                    if text is not None:
-                        return index + 1, text
             return None
-        return wait_until(said, f"Orca to say {expected!r}", timeout,
+        return wait_until(said, f"Orca to say {expected!r}" + (f" as a {role}" if role else ""), timeout,
                           describe=lambda: repr(self.utterances()[since:]))
-
-

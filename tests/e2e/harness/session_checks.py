@@ -35,10 +35,7 @@ class SessionChecks:
         """Plays a game of empty answers up to the result message; returns the screen as it was
         just before the last Enter, with the feedback flash gone."""
         app.start_game()
-        for index in range(len(PROMPTS) - 1):
-            app.wait_text(PROMPT, PROMPTS[index])
-            app.key("Return")
-        app.wait_text(PROMPT, PROMPTS[-1])
+        app.miss_through(0, len(PROMPTS) - 1)
         common.wait_until(lambda: not app.showing(FEEDBACK), "the feedback flash to go")
         before = self.picture()
         app.key("Return")
@@ -78,10 +75,7 @@ class ResultMessageChecks:
         whole = checks.drawn_title(app, main_frame, height)
         before = self.play_to_result(app)
         window, frame = self.result_frame(app, main_frame, before)
-        faults = []
-        dx, dy = (b - m for b, m in zip(checks.centre(frame), checks.centre(main_frame)))
-        if max(abs(dx), abs(dy)) > checks.CENTRING_TOLERANCE:
-            faults.append(f"off the game's centre by ({dx}, {dy}): {frame} over {main_frame}")
+        faults = [fault for fault in [checks.result_message_fault(frame, main_frame)] if fault]
         buttons = checks.frame_buttons_fault(app, window)
         if buttons:
             faults.append(f"buttons: {buttons}")

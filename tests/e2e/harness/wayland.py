@@ -19,9 +19,7 @@ class WaylandApp(App):
     _TYPED = {"Return": "\n", "space": " ", "BackSpace": "\b"}
 
     def _attach(self):
-        self.accessible = wait_until(self._find_accessible, "the program on the accessibility bus",
-                                     describe=self.stderr)
-        wait_until(self._find_labels, "the four labels on the accessibility bus")
+        self._find_program_on_the_bus()
         wait_until(self.has_keyboard, "the main window to take the keyboard", describe=self.stderr)
 
     def has_keyboard(self):

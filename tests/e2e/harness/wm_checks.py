@@ -6,6 +6,7 @@ import re
 import time
 
 from harness import checks, common, guard, x11
+from harness.play_checks import WholeGameChecks
 from harness.common import wait_until
 from harness.common import PROMPT, PROMPTS, SCORE, TYPED
 
@@ -26,8 +27,9 @@ MINIMISE_AND_MAXIMISE = ("_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HOR
 FULL_SCREEN = "_NET_WM_ACTION_FULLSCREEN"
 
 
-class WindowManagerChecks:
-    """What holds under every X11 window manager: placement, keys and the result message's guard.
+class WindowManagerChecks(WholeGameChecks):
+    """What holds under every X11 window manager: placement, keys, the result message's guard and a
+    whole game.
     A test class names the manager (WM) and adds the checks below that hold under it."""
 
     WM = None
@@ -47,10 +49,7 @@ class WindowManagerChecks:
     def play_to_last_prompt(self, app=None):
         app = app or self.app
         app.start_game()
-        for index in range(len(PROMPTS) - 1):
-            app.wait_text(PROMPT, PROMPTS[index])
-            app.key("Return")
-        app.wait_text(PROMPT, PROMPTS[-1])
+        app.miss_through(0, len(PROMPTS) - 1)
 
     def assert_typing_reaches_the_game(self, keys="apple"):
         app = self.app
@@ -109,10 +108,8 @@ class WindowManagerChecks:
 
         app = self.session.launch()
         self.addCleanup(app.stop)
-        frame = app.frame_geometry()
-        dx, dy = (c - a for c, a in zip(checks.centre(frame), checks.centre(area)))
-        self.assertLessEqual(max(abs(dx), abs(dy)), checks.CENTRING_TOLERANCE,
-                             f"frame {frame} is off the centre of the work area {area} by ({dx}, {dy})")
+        self.assertIsNone(checks.centring_fault(app.frame_geometry(), checks.centre(area),
+                                                f"the centre of the work area {area}"))
 
     def wait_full_work_area(self):
         wait_until(lambda: self.session.work_area() == SCREEN, "the work area to be the whole screen again",
@@ -128,18 +125,14 @@ class WindowManagerChecks:
         self.assert_result_centred(app)
 
     def assert_frame_centred(self, frame):
-        dx, dy = (c - s for c, s in zip(checks.centre(frame), SCREEN_CENTRE))
-        self.assertLessEqual(max(abs(dx), abs(dy)), checks.CENTRING_TOLERANCE,
-                             f"frame {frame} is off the screen's centre by ({dx}, {dy})")
+        self.assertIsNone(checks.centring_fault(frame, SCREEN_CENTRE, "the screen's centre"))
 
     def assert_result_centred(self, app):
         self.play_to_last_prompt(app)
         app.key("Return")
         app.wait_result_dialog()
         box = common.wait_until(app.result_window, "the result message's window")
-        dx, dy = (b - w for b, w in zip(checks.centre(app.frame_geometry(box)), checks.centre(app.frame_geometry())))
-        self.assertLessEqual(max(abs(dx), abs(dy)), checks.CENTRING_TOLERANCE,
-                             f"the result message is off the window's centre by ({dx}, {dy})")
+        self.assertIsNone(checks.result_message_fault(app.frame_geometry(box), app.frame_geometry()))
         app.dismiss_result(0)
 
     # --- 1. keys ----------------------------------------------------------------------------
@@ -223,15 +216,6 @@ class WindowManagerChecks:
             guard.check_keys_ignored(app, send, "a held Enter")
         guard.in_rounds(app, held_enter)
         app.dismiss_result(0)
-
-    def test_a_whole_game_then_exit_prints_nothing(self):
-        app = self.app
-        self.play_to_last_prompt()
-        app.key("Return")
-        app.wait_result_dialog()
-        app.dismiss_result(0)
-        self.assertEqual(app.play_again_then_quit(), 0, app.stderr())
-        app.assert_quiet()
 
 
 class CloseBoxOnlyChecks:
