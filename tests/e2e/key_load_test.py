@@ -92,9 +92,9 @@ class LoadedGames:
         before the counted games; returns whether the game was told of it."""
         if not isinstance(app, mutter.MutterApp):
             return None
-        # mutter's remote keyboard sends its keymap to Xwayland with the first key, which is lost.
         start = len(app.stderr())
-        app.key("shift")
+        if not app.session.keyboard.wake():
+            return None
         try:
             common.wait_until(lambda: "key Shift press" in app.stderr()[start:], "the Shift press told", timeout=3)
             return True

@@ -38,6 +38,7 @@ class RemoteKeyboard:
         self.session_id = self.call("org.gnome.Mutter.RemoteDesktop", self.path, "org.freedesktop.DBus.Properties",
                                     "Get", ("(ss)", ("org.gnome.Mutter.RemoteDesktop.Session", "SessionId")))[0]
         self.started = False
+        self.woken = False
 
     def call(self, dest, path, interface, method, args=None):
         params = self._glib.Variant(*args) if args else None
@@ -54,7 +55,20 @@ class RemoteKeyboard:
                   "NotifyKeyboardKeysym", ("(ub)", (sym, pressed)))
         time.sleep(KEY_EVENT_GAP)
 
+    def wake(self):
+        """The keyboard's first key, pressed once before any other: mutter hands this keyboard's
+        keymap to the program it types at along with its first key, and that key is lost (mutter 43
+        keeps its modifier state; under mutter 48 Alt+G arrived as a G alone). Shift types nothing
+        in any program. Answers whether it was pressed now."""
+        if self.woken:
+            return False
+        self.woken = True
+        self._event(keysym("shift"), True)
+        self._event(keysym("shift"), False)
+        return True
+
     def down(self, name):
+        self.wake()
         self._event(keysym(name), True)
 
     def up(self, name):
