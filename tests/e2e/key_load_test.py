@@ -136,10 +136,36 @@ class Openbox(LoadedGames, unittest.TestCase):
         return x11.WmSession("openbox")
 
 
+class Metacity(LoadedGames, unittest.TestCase):
+    @staticmethod
+    def SESSION():  # pylint: disable=invalid-name
+        return x11.WmSession("metacity")
+
+
+class Xfwm4(LoadedGames, unittest.TestCase):
+    @staticmethod
+    def SESSION():  # pylint: disable=invalid-name
+        return x11.WmSession("xfwm4")
+
+
+class MutterX11(LoadedGames, unittest.TestCase):
+    SESSION = mutter.MutterX11Session
+
+
+class KwinX11(LoadedGames, unittest.TestCase):
+    SESSION = kwin.KwinX11Session
+
+
 class GnomeWayland(LoadedGames, unittest.TestCase):
     """A GNOME session with Xwayland: keys through mutter's remote keyboard."""
 
     SESSION = mutter.MutterWaylandSession
+
+
+class GnomeWaylandWithoutX11(LoadedGames, unittest.TestCase):
+    """GNOME on Wayland with the game a native Wayland client."""
+
+    SESSION = mutter.MutterWaylandNoX11Session
 
 
 class KwinWayland(LoadedGames, unittest.TestCase):
