@@ -1,4 +1,5 @@
 #include "Desktop.h"
+#include "DesktopSession.h"
 #include "FontWarmUp.h"
 #include "Form1.h"
 #include "Module_GTC.h"
@@ -21,10 +22,10 @@ int main(int argc, char* argv[])
     tapspire::StartupGuard guard;
     QApplication app(argc, argv);
     guard.release();
-    // The X11 side of the desktop layer, owned by the application from here on.
-    tapspire::X11Desktop* const x11 = tapspire::X11Desktop::current();
+    // The desktop layer for the whole run, handed to the window; it goes before the application.
+    tapspire::DesktopSession desktop;
     fonts.applicationCreated();
-    if (const QString rules = tapspire::Desktop::current().qtLoggingRules(); !rules.isEmpty())
+    if (const QString rules = desktop.now().qtLoggingRules(); !rules.isEmpty())
         QLoggingCategory::setFilterRules(rules);
 
     QApplication::setApplicationName(QStringLiteral("Tapspire Blitz"));
@@ -33,11 +34,11 @@ int main(int argc, char* argv[])
 
     fonts.waitForFontconfig();
     tapspire::Module_GTC ticks;
-    tapspire::Form1 form(ticks);
-    if (x11 != nullptr)
+    tapspire::Form1 form(ticks, desktop);
+    if (tapspire::X11Desktop* x11 = desktop.x11())
         launch.nameOn(x11->properties(), form);
     form.showCentered();
-    if (x11 != nullptr)
+    if (tapspire::X11Desktop* x11 = desktop.x11())
         launch.complete(x11->properties());
     // The font thread touches Qt's font database, so it ends while the application object lives.
     // Nothing of the window's placement is still pending on the server while this waits.

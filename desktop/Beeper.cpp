@@ -1,6 +1,6 @@
 #include "Beeper.h"
 
-#include "Desktop.h"
+#include "DesktopSession.h"
 #include "DesktopLog.h"
 
 #include <QApplication>
@@ -43,8 +43,8 @@ void Beeper::ContextDeleter::operator()(ca_context* context) const
     destroy(context);
 }
 
-Beeper::Beeper()
-    : platformRings_(Desktop::current().bell() == Desktop::Bell::Platform)
+Beeper::Beeper(DesktopSession& desktop)
+    : platformRings_(desktop.now().bell() == Desktop::Bell::Platform)
 {
 }
 

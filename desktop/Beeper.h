@@ -7,12 +7,14 @@ struct ca_context;
 
 namespace tapspire {
 
+class DesktopSession;
+
 // The system's default beep: the platform's bell, or where that is silent (the desktop layer
 // says where) the desktop's sound theme's "bell" event. With no sound system at all the beep is
 // silent and costs nothing noticeable.
 class Beeper {
 public:
-    Beeper();
+    explicit Beeper(DesktopSession& desktop);
     ~Beeper();
 
     Beeper(const Beeper&) = delete;

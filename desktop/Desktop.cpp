@@ -1,17 +1,13 @@
 #include "Desktop.h"
 
 #include "DesktopLog.h"
-#include "X11Desktop.h"
 
 #include <QByteArray>
 #include <QDir>
-#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QStringList>
 
 #include <array>
-#include <bitset>
-#include <mutex>
 #include <utility>
 
 namespace tapspire {
@@ -77,8 +73,7 @@ constexpr std::array kQuirks{
                "without Xwayland printed four \"Got leave event for surface 0x0\" lines, one per closed "
                "menu or result message, though nothing was lost"},
 };
-static_assert(kQuirks.size() == static_cast<std::size_t>(Quirk::TextInputLeavesForClosedSurfaces) + 1,
-              "every quirk has its entry, in order");
+static_assert(kQuirks.size() == Desktop::kQuirkCount, "every quirk has its entry, in order");
 static_assert([] {
     for (std::size_t i = 0; i < kQuirks.size(); ++i) {
         if (static_cast<std::size_t>(kQuirks[i].quirk) != i)
@@ -87,17 +82,10 @@ static_assert([] {
     return true;
 }(), "each quirk's entry sits at its own index");
 
-// Each quirk is logged the first time it decides something.
-void note(Quirk quirk)
+void logQuirk(Quirk quirk)
 {
-    static std::mutex guard;
-    static std::bitset<kQuirks.size()> noted;
-    const auto index = static_cast<std::size_t>(quirk);
-    const std::lock_guard lock(guard);
-    if (noted.test(index))
-        return;
-    noted.set(index);
-    qCDebug(lcDesktop, "quirk %s: %s", kQuirks[index].name, kQuirks[index].reason);
+    const QuirkEntry& entry = kQuirks[static_cast<std::size_t>(quirk)];
+    qCDebug(lcDesktop, "quirk %s: %s", entry.name, entry.reason);
 }
 
 bool isGnome(const QString& session)
@@ -167,42 +155,25 @@ void Desktop::choosePlatform()
     const std::optional<Quirk> reason = xwaylandReason(launch);
     if (!reason)
         return;
-    note(*reason);
+    logQuirk(*reason);
     qCDebug(lcDesktop, "platform: xcb through Xwayland on %s", qUtf8Printable(launch.session));
     qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-Desktop::Desktop(Seen seen, X11Desktop* x11)
+Desktop::Desktop(Seen seen, X11Desktop* x11, Noted* noted)
     : seen_(std::move(seen))
     , x11_(x11)
+    , noted_(noted)
 {
 }
 
-Desktop Desktop::current()
+void Desktop::note(Quirk quirk) const
 {
-    Seen seen;
-    seen.platform = QGuiApplication::platformName();
-    seen.session = qEnvironmentVariable("XDG_CURRENT_DESKTOP");
-    X11Desktop* x11 = X11Desktop::current();
-    if (x11 != nullptr) {
-        X11Properties::WindowManager manager = x11->properties().windowManager();
-        seen.windowManager = std::move(manager.name);
-        seen.windowManagerVersion = std::move(manager.version);
-        seen.answersFrameRequests = manager.answersFrameRequests;
-    }
-
-    static QString lastSeen;
-    const QString described =
-        QStringLiteral("%1, window manager \"%2\"%3, session \"%4\"")
-            .arg(seen.platform, seen.windowManager,
-                 seen.windowManagerVersion.isEmpty() ? QString()
-                                                     : QStringLiteral(" version %1").arg(seen.windowManagerVersion),
-                 seen.session);
-    if (described != lastSeen) {
-        lastSeen = described;
-        qCDebug(lcDesktop, "desktop: %s", qUtf8Printable(described));
-    }
-    return Desktop(std::move(seen), x11);
+    const auto index = static_cast<std::size_t>(quirk);
+    if (noted_ == nullptr || noted_->test(index))
+        return;
+    noted_->set(index);
+    logQuirk(quirk);
 }
 
 const char* Desktop::name(Quirk quirk)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <bitset>
+#include <cstddef>
 #include <optional>
 
 namespace tapspire {
@@ -11,6 +13,7 @@ class X11Desktop;
 // Everything the program does differently from one desktop to another is decided here. Each
 // difference is a named quirk with the reason it was needed, so a fault seen on one desktop is
 // mended in this one place. Every decision is logged under "tapspire.desktop" (DesktopLog.h).
+// A Desktop is a value describing the desktop at one moment; DesktopSession makes them.
 class Desktop {
 public:
     enum class Quirk {
@@ -26,6 +29,10 @@ public:
         KeysQueuedForClosedMenus,
         TextInputLeavesForClosedSurfaces,
     };
+    static constexpr std::size_t kQuirkCount = static_cast<std::size_t>(Quirk::TextInputLeavesForClosedSurfaces) + 1;
+
+    // The quirks logged already, so that each is logged once in a run (DesktopSession keeps them).
+    using Noted = std::bitset<kQuirkCount>;
 
     enum class Placement {
         // The compositor places every window; the program cannot.
@@ -71,10 +78,9 @@ public:
     // starts.
     static void choosePlatform();
 
-    // The desktop as it is now; on X11 the window manager can start or change while the game runs.
-    static Desktop current();
-
-    explicit Desktop(Seen seen, X11Desktop* x11 = nullptr);
+    // Decisions on `seen`. `x11` is the X11 side the decisions are carried out on; each quirk is
+    // logged the first time it decides something, as `noted` records (none: nothing is logged).
+    explicit Desktop(Seen seen, X11Desktop* x11 = nullptr, Noted* noted = nullptr);
 
     static const char* name(Quirk quirk);
 
@@ -98,8 +104,11 @@ public:
     QString qtLoggingRules() const;
 
 private:
+    void note(Quirk quirk) const;
+
     Seen seen_;
     X11Desktop* x11_;
+    Noted* noted_;
 };
 
 } // namespace tapspire

@@ -1,16 +1,15 @@
 #include "FrameButtons.h"
 
-#include "Desktop.h"
+#include "DesktopSession.h"
 #include "X11Desktop.h"
 
 namespace tapspire {
 
-void keepOnlyTheCloseBox(QWidget& window)
+void keepOnlyTheCloseBox(QWidget& window, DesktopSession& desktop)
 {
-    const Desktop desktop = Desktop::current();
-    if (!desktop.x11())
+    if (desktop.x11() == nullptr)
         return;
-    if (const char* type = desktop.closeBoxOnlyWindowType())
+    if (const char* type = desktop.now().closeBoxOnlyWindowType())
         desktop.x11()->properties().setInitialType(window, type);
 }
 

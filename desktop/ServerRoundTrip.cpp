@@ -4,10 +4,15 @@
 
 namespace tapspire {
 
+ServerRoundTrip::ServerRoundTrip(X11Desktop* x11)
+    : x11_(x11)
+{
+}
+
 void ServerRoundTrip::waitUntilDrawn()
 {
-    if (X11Desktop* x11 = X11Desktop::current())
-        x11->properties().waitForServer();
+    if (x11_ != nullptr)
+        x11_->properties().waitForServer();
 }
 
 } // namespace tapspire

@@ -1,6 +1,6 @@
 #include "TaskbarHint.h"
 
-#include "Desktop.h"
+#include "DesktopSession.h"
 #include "DesktopLog.h"
 #include "X11Desktop.h"
 
@@ -11,15 +11,14 @@
 
 namespace tapspire {
 
-TaskbarHint::TaskbarHint(QWidget& window)
+TaskbarHint::TaskbarHint(QWidget& window, DesktopSession& desktop)
     : QObject(&window)
     , window_(window)
+    , desktop_(desktop)
 {
-    // Only the connection is needed here; what to decide is asked of the desktop each time.
-    x11_ = X11Desktop::current();
-    if (x11_ == nullptr)
+    if (desktop_.x11() == nullptr)
         return;
-    x11_->properties().watchRootProperties();
+    desktop_.x11()->properties().watchRootProperties();
     window_.installEventFilter(this);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -39,9 +38,9 @@ bool TaskbarHint::eventFilter(QObject* watched, QEvent* event)
 
 bool TaskbarHint::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/)
 {
-    if (eventType != "xcb_generic_event_t" || window_.windowHandle() == nullptr || x11_ == nullptr)
+    if (eventType != "xcb_generic_event_t" || window_.windowHandle() == nullptr || desktop_.x11() == nullptr)
         return false;
-    if (x11_->properties().isWindowManagerChange(message)) {
+    if (desktop_.x11()->properties().isWindowManagerChange(message)) {
         qCDebug(lcDesktop, "taskbar: the window manager changed");
         decide();
     }
@@ -50,7 +49,7 @@ bool TaskbarHint::nativeEventFilter(const QByteArray& eventType, void* message, 
 
 void TaskbarHint::decide()
 {
-    const Desktop desktop = Desktop::current();
+    const Desktop desktop = desktop_.now();
     if (!desktop.x11())
         return;
     desktop.x11()->properties().setState(window_, "_NET_WM_STATE_SKIP_TASKBAR", desktop.keepsOffTheTaskbar());

@@ -8,7 +8,7 @@ class QWidget;
 
 namespace tapspire {
 
-class X11Desktop;
+class DesktopSession;
 
 // Keeps the game window off the taskbar only where a player can still always get back to it.
 // The desktop is asked again each time the window is about to be mapped and whenever a window
@@ -17,7 +17,7 @@ class TaskbarHint final : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 
 public:
-    explicit TaskbarHint(QWidget& window);
+    TaskbarHint(QWidget& window, DesktopSession& desktop);
     ~TaskbarHint() override;
 
     TaskbarHint(const TaskbarHint&) = delete;
@@ -32,7 +32,7 @@ private:
     void decide();
 
     QWidget& window_;
-    X11Desktop* x11_ = nullptr;
+    DesktopSession& desktop_;
 };
 
 } // namespace tapspire

@@ -1,6 +1,6 @@
 #include "WindowPlacement.h"
 
-#include "Desktop.h"
+#include "DesktopSession.h"
 #include "X11Desktop.h"
 
 #include <QMarginsF>
@@ -27,26 +27,31 @@ QPointF exactCentre(const QRect& rect)
 
 } // namespace
 
-void WindowPlacement::centreOnScreen(QWidget& window)
+WindowPlacement::WindowPlacement(DesktopSession& desktop)
+    : desktop_(desktop)
+{
+}
+
+void WindowPlacement::centreOnScreen(QWidget& window) const
 {
     if (const QScreen* screen = window.screen())
         centreFrameAt(window, exactCentre(screen->availableGeometry()));
 }
 
-void WindowPlacement::centreOver(QWidget& window, const QWidget& owner)
+void WindowPlacement::centreOver(QWidget& window, const QWidget& owner) const
 {
     centreFrameAt(window, exactCentre(owner.frameGeometry()));
 }
 
-void WindowPlacement::shown(QWidget& window)
+void WindowPlacement::shown(QWidget& window) const
 {
-    if (X11Desktop* x11 = X11Desktop::current())
+    if (X11Desktop* x11 = desktop_.x11())
         x11->placement().finishCentring(window);
 }
 
-void WindowPlacement::centreFrameAt(QWidget& window, const QPointF& centre)
+void WindowPlacement::centreFrameAt(QWidget& window, const QPointF& centre) const
 {
-    const Desktop desktop = Desktop::current();
+    const Desktop desktop = desktop_.now();
     const Desktop::Placement route = desktop.placement();
     if (route == Desktop::Placement::ByCompositor)
         return;

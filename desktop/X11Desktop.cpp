@@ -6,21 +6,17 @@
 
 namespace tapspire {
 
-X11Desktop::X11Desktop(xcb_connection_t* connection, std::uint32_t root, QObject& application)
-    : QObject(&application)
-    , properties_(connection, root)
+X11Desktop::X11Desktop(xcb_connection_t* connection, std::uint32_t root)
+    : properties_(connection, root)
     , frameSize_(properties_)
     , placement_(properties_, *this)
 {
-    setObjectName(QStringLiteral("tapspire-x11-desktop"));
 }
 
-X11Desktop* X11Desktop::current()
+std::unique_ptr<X11Desktop> X11Desktop::open()
 {
     if (qGuiApp == nullptr)
         return nullptr;
-    if (auto* opened = qGuiApp->findChild<X11Desktop*>(QString(), Qt::FindDirectChildrenOnly))
-        return opened;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (x11 == nullptr || x11->connection() == nullptr)
         return nullptr;
@@ -28,7 +24,7 @@ X11Desktop* X11Desktop::current()
     const xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(connection));
     if (screen.rem == 0)
         return nullptr;
-    return new X11Desktop(connection, screen.data->root, *qGuiApp);
+    return std::unique_ptr<X11Desktop>(new X11Desktop(connection, screen.data->root));
 }
 
 } // namespace tapspire

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 bash tools/setup.sh test
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAPSPIRE_BUILD_BENCHMARKS=ON
-targets=(tapspire-blitz reference-echo tick_clock key_latency flash_timing startup_cost logic_bench)
+targets=(tapspire-blitz reference-echo tick_clock key_latency flash_timing startup_cost slow_manager_stall logic_bench)
 cmake --build build -j "$(nproc)" --target "${targets[@]}"
 
 logs=$(mktemp -d)
@@ -34,6 +34,7 @@ run clock "$desktop/tick_clock"
 run keystrokes "$desktop/key_latency" --keys 400
 run flash "$desktop/flash_timing" --flashes 50
 run startup "$desktop/startup_cost" --runs 20
+run slow-manager "$desktop/slow_manager_stall"
 
 run logic build/bench/logic/logic_bench
 

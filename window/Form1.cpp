@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "AfterFirstPaint.h"
+#include "DesktopSession.h"
 #include "FlashTimer.h"
 #include "FontNarrowing.h"
 #include "FrameButtons.h"
@@ -10,7 +11,6 @@
 #include "ResultMessage.h"
 #include "ScreenReaderBridge.h"
 #include "TaskbarHint.h"
-#include "WindowPlacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,9 +116,13 @@ void setBorder(QLabel* label)
 
 } // namespace
 
-Form1::Form1(const TickSource& ticks, QWidget* parent)
+Form1::Form1(const TickSource& ticks, DesktopSession& desktop, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , desktop_(desktop)
+    , placement_(desktop)
+    , serverRoundTrip_(desktop.x11())
     , ticks_(ticks)
+    , beeper_(desktop)
     , game_(*this, ticks)
 {
     GameStyle::install();
@@ -145,9 +149,9 @@ Form1::Form1(const TickSource& ticks, QWidget* parent)
     connect(mnuStart_, &QAction::triggered, this, &Form1::mnuStart_Click);
     connect(mnuExit_, &QAction::triggered, this, &Form1::mnuExit_Click);
     new KeyRouter(
-        *this, *menuBar_, [this](std::uint16_t KeyAscii) { game_.Form_KeyPress(KeyAscii); },
+        *this, *menuBar_, desktop_.now().forwardsStrayKeys(), [this](std::uint16_t KeyAscii) { game_.Form_KeyPress(KeyAscii); },
         [this] { return game_.gameMode() == "game"; });
-    new TaskbarHint(*this);
+    new TaskbarHint(*this, desktop_);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
@@ -211,10 +215,10 @@ void Form1::showCentered()
     adjustSize();
     // The native window must exist before the hint is set and before the frame can be measured.
     winId();
-    keepOnlyTheCloseBox(*this);
-    WindowPlacement::centreOnScreen(*this);
+    keepOnlyTheCloseBox(*this, desktop_);
+    placement_.centreOnScreen(*this);
     show();
-    WindowPlacement::shown(*this);
+    placement_.shown(*this);
     activateWindow();
 }
 
@@ -273,7 +277,7 @@ void Form1::beep()
 void Form1::showResultMessage(std::string_view text, std::string_view title)
 {
     ResultMessage box(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                      QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())), ticks_, this);
+                      QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())), ticks_, desktop_, this);
 
     screenReader_->resultMessageComing(box);
     resultMessageOpen_ = true;

@@ -4,6 +4,7 @@
 #include "FormSurface.h"
 #include "GameState.h"
 #include "ServerRoundTrip.h"
+#include "WindowPlacement.h"
 
 #include <QWidget>
 
@@ -18,6 +19,7 @@ class QTimer;
 namespace tapspire {
 
 class AfterFirstPaint;
+class DesktopSession;
 class FlashTimer;
 class FontNarrowing;
 class ScreenReaderBridge;
@@ -28,7 +30,8 @@ class Form1 final : public QWidget, public FormSurface {
     Q_OBJECT
 
 public:
-    explicit Form1(const TickSource& ticks, QWidget* parent = nullptr);
+    // `desktop` outlives the window.
+    Form1(const TickSource& ticks, DesktopSession& desktop, QWidget* parent = nullptr);
     ~Form1() override;
 
     // Shows the window centred on its screen.
@@ -64,6 +67,8 @@ private:
     QLabel* Label4_ = nullptr; // the score line
     QTimer* Timer1_ = nullptr; // hides the feedback flash 1200 ms after it shows
     FlashTimer* flashTimer_ = nullptr;
+    DesktopSession& desktop_;
+    WindowPlacement placement_;
     ServerRoundTrip serverRoundTrip_;
     ScreenReaderBridge* screenReader_ = nullptr;
     std::unique_ptr<FontNarrowing> scoreFont_;

@@ -76,12 +76,10 @@ private:
 
 void GameStyle::install()
 {
-    // Replacing the application's style deletes the one before, which clears this.
-    static QPointer<GameStyle> installed;
-    if (installed)
+    // The application owns its style; one of these already there is kept.
+    if (qobject_cast<GameStyle*>(QApplication::style()) != nullptr)
         return;
-    installed = new GameStyle;
-    QApplication::setStyle(installed);
+    QApplication::setStyle(new GameStyle);
 }
 
 int GameStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,

@@ -1,6 +1,5 @@
 #include "KeyRouter.h"
 
-#include "Desktop.h"
 #include "StrayKeyForwarder.h"
 
 #include <QAction>
@@ -49,7 +48,7 @@ bool isModifierKey(int key)
 
 } // namespace
 
-KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, KeyPress keyPress, Playing playing)
+KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, bool forwardStrayKeys, KeyPress keyPress, Playing playing)
     : QObject(&window)
     , window_(window)
     , menuBar_(menuBar)
@@ -66,7 +65,7 @@ KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, KeyPress keyPress, Play
         if (focus == nullptr)
             keyboardWentNowhere();
     });
-    if (Desktop::current().forwardsStrayKeys())
+    if (forwardStrayKeys)
         strayKeys_ = std::make_unique<StrayKeyForwarder>(window_);
 }
 

@@ -30,7 +30,9 @@ public:
     // Whether a game is under way, to take typed keys.
     using Playing = std::function<bool()>;
 
-    KeyRouter(QWidget& window, QMenuBar& menuBar, KeyPress keyPress, Playing playing);
+    // `forwardStrayKeys`: whether keys queued for a closed menu are handed back to the game, as the
+    // desktop decides (Desktop::forwardsStrayKeys()).
+    KeyRouter(QWidget& window, QMenuBar& menuBar, bool forwardStrayKeys, KeyPress keyPress, Playing playing);
     ~KeyRouter() override;
 
     KeyRouter(const KeyRouter&) = delete;

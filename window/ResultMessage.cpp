@@ -3,7 +3,6 @@
 #include "FrameButtons.h"
 #include "KeyLog.h"
 #include "TickSource.h"
-#include "WindowPlacement.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,11 +22,14 @@ bool dismisses(int key)
 
 } // namespace
 
-ResultMessage::ResultMessage(const QString& text, const QString& title, const TickSource& ticks, QWidget* owner)
+ResultMessage::ResultMessage(const QString& text, const QString& title, const TickSource& ticks,
+                             DesktopSession& desktop, QWidget* owner)
     // A message box label draws a lone carriage return as a space; the line break is meant.
     : QMessageBox(QMessageBox::NoIcon, title, QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')),
                   QMessageBox::Ok, owner)
     , ticks_(ticks)
+    , desktop_(desktop)
+    , placement_(desktop)
 {
     setObjectName(QStringLiteral("resultMessage"));
     setTextFormat(Qt::PlainText);
@@ -59,16 +61,16 @@ void ResultMessage::setVisible(bool visible)
 {
     QMessageBox::setVisible(visible);
     if (visible)
-        WindowPlacement::shown(*this);
+        placement_.shown(*this);
 }
 
 void ResultMessage::showEvent(QShowEvent* event)
 {
     QMessageBox::showEvent(event);
     // Minimised, the message would leave the game waiting behind it with nothing to show why.
-    keepOnlyTheCloseBox(*this);
+    keepOnlyTheCloseBox(*this, desktop_);
     if (QWidget* owner = parentWidget())
-        WindowPlacement::centreOver(*this, *owner);
+        placement_.centreOver(*this, *owner);
     shownAt_ = ticks_.GetTickCount();
     swallowedKeys_.clear();
     lastReleaseAt_.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WindowPlacement.h"
+
 #include <QHash>
 #include <QMessageBox>
 #include <QSet>
@@ -10,6 +12,7 @@ class QKeyEvent;
 
 namespace tapspire {
 
+class DesktopSession;
 class TickSource;
 
 // The message at the end of a game: the final score and its code, one OK button, no icon.
@@ -30,8 +33,10 @@ public:
     static_assert(kGuardMs >= 400 && kGuardMs <= 660,
                   "the guard spans a double press but no longer than a key takes to start repeating");
 
-    // `text` breaks its line at a carriage return. `ticks` times the guard.
-    ResultMessage(const QString& text, const QString& title, const TickSource& ticks, QWidget* owner);
+    // `text` breaks its line at a carriage return. `ticks` times the guard. `desktop` outlives the
+    // message.
+    ResultMessage(const QString& text, const QString& title, const TickSource& ticks, DesktopSession& desktop,
+                  QWidget* owner);
     ~ResultMessage() override;
 
     ResultMessage(const ResultMessage&) = delete;
@@ -51,6 +56,8 @@ private:
     void handKeyboardToOwner();
 
     const TickSource& ticks_;
+    DesktopSession& desktop_;
+    WindowPlacement placement_;
     std::int32_t shownAt_ = 0;
     bool filtering_ = false;
     QSet<int> swallowedKeys_;

@@ -208,7 +208,8 @@ void LookTest::resolvedFontsHoldEveryCharacterShownInPlay_data()
 
     // Texts come from a window of their own, so every prompt the game can show is covered.
     tapspire::testing::FakeTicks ticks;
-    tapspire::Form1 form(ticks);
+    tapspire::DesktopSession desktop;
+    tapspire::Form1 form(ticks, desktop);
     const auto textOf = [&form](const char* name) {
         return form.findChild<QLabel*>(QString::fromLatin1(name))->text();
     };
@@ -342,7 +343,8 @@ void LookTest::narrowedFontsAreNarrowedNoMoreThanNeeded()
 void LookTest::feedbackSetBeforeTheWindowIsFirstShownIsShownWhole()
 {
     tapspire::testing::FakeTicks ticks;
-    tapspire::Form1 form(ticks);
+    tapspire::DesktopSession desktop;
+    tapspire::Form1 form(ticks, desktop);
     const auto* client = form.findChild<QWidget*>(QStringLiteral("clientArea"));
     QLabel* feedback = form.findChild<QLabel*>(QStringLiteral("Label3"));
 

@@ -25,6 +25,7 @@ constexpr auto kGuard = static_cast<std::uint32_t>(ResultMessage::kGuardMs);
 // A game window with the message open over it, on a clock that moves only when told.
 struct OpenMessage {
     tapspire::testing::FakeTicks ticks;
+    tapspire::DesktopSession desktop;
     QWidget owner;
     std::unique_ptr<ResultMessage> box;
 
@@ -34,7 +35,7 @@ struct OpenMessage {
         owner.setFixedSize(320, 178);
         owner.show();
         owner.activateWindow();
-        box = std::make_unique<ResultMessage>(kText, kTitle, ticks, &owner);
+        box = std::make_unique<ResultMessage>(kText, kTitle, ticks, desktop, &owner);
         box->open();
     }
 

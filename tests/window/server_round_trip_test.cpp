@@ -1,6 +1,7 @@
 // The round trip the feedback flash waits on, against a real X server: it returns only once the
 // server has carried out everything the program sent before it.
 
+#include "DesktopSession.h"
 #include "ServerRoundTrip.h"
 
 #include <QApplication>
@@ -88,7 +89,8 @@ void ServerRoundTripTest::returnsOnlyOnceTheServerHasCarriedOutWhatWasSentBefore
         xcb_ungrab_server(holder.get());
         xcb_flush(holder.get());
     });
-    tapspire::ServerRoundTrip().waitUntilDrawn();
+    tapspire::DesktopSession desktop;
+    tapspire::ServerRoundTrip(desktop.x11()).waitUntilDrawn();
     const bool releasedBeforeItReturned = released;
     returned = true;
     releaser.join();

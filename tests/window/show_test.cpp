@@ -25,7 +25,8 @@ private slots:
     void showCenteredPutsTheWholeWindowInTheMiddleOfItsScreen()
     {
         tapspire::testing::FakeTicks ticks;
-        tapspire::Form1 form(ticks);
+        tapspire::DesktopSession desktop;
+        tapspire::Form1 form(ticks, desktop);
 
         form.showCentered();
 

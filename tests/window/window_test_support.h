@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DesktopSession.h"
 #include "FakeTicks.h"
 #include "Form1.h"
 
@@ -28,7 +29,8 @@ inline void dropOffscreenSizeHintWarnings()
 // Where it is placed is show_test.cpp's business.
 struct PlayedForm {
     testing::FakeTicks ticks;
-    Form1 form{ticks};
+    DesktopSession desktop;
+    Form1 form{ticks, desktop};
 
     PlayedForm()
     {
