@@ -3,6 +3,7 @@
 #include "FontWarmUp.h"
 #include "Form1.h"
 #include "Module_GTC.h"
+#include "ReaderKeyTimeouts.h"
 #include "SignalQuitter.h"
 #include "StartupGuard.h"
 #include "StartupNotification.h"
@@ -22,6 +23,7 @@ int main(int argc, char* argv[])
     tapspire::StartupGuard guard;
     QApplication app(argc, argv);
     guard.release();
+    tapspire::ReaderKeyTimeouts readerTimeouts;
     // The desktop layer for the whole run, handed to the window; it goes before the application.
     tapspire::DesktopSession desktop;
     fonts.applicationCreated();
