@@ -3,7 +3,7 @@
 #include "FontWarmUp.h"
 #include "Form1.h"
 #include "Module_GTC.h"
-#include "ReaderKeyTimeouts.h"
+#include "LateReaderMessages.h"
 #include "SignalQuitter.h"
 #include "StartupGuard.h"
 #include "StartupNotification.h"
@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
     tapspire::StartupGuard guard;
     QApplication app(argc, argv);
     guard.release();
-    tapspire::ReaderKeyTimeouts readerTimeouts;
+    tapspire::LateReaderMessages lateReader;
     // The desktop layer for the whole run, handed to the window; it goes before the application.
     tapspire::DesktopSession desktop;
     fonts.applicationCreated();

@@ -1,5 +1,6 @@
 """A screen reader that is slow to answer for keys, as one is on a busy machine: Qt holds each
-key until the reader says whether it takes it, and passes it on after 100 ms without an answer.
+key until the reader says whether it takes it, and passes it on after 100 ms without an answer;
+the reader's questions about what it was told come late too, some about objects already closed.
 Every key must still reach the game, the terminal stay quiet, and the key log tell the delay.
 """
 
