@@ -10,7 +10,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import checks, mutter, runner  # noqa: E402
+from harness import checks, common, mutter, runner  # noqa: E402
 
 LAUNCHES = 3
 # Where the player drags the frame, from where it appeared.
@@ -27,7 +27,9 @@ class PlayersMoveUnderMutterX11(unittest.TestCase):
         for launch in range(LAUNCHES):
             session = mutter.MutterX11Session()
             try:
-                window = session.launch_unwatched()
+                log = open(os.path.join(common.OUT_DIR, f"players_move_{launch + 1}.log"), "w+", encoding="utf-8")
+                self.addCleanup(log.close)
+                window = session.launch_unwatched(stderr=log, QT_LOGGING_RULES="tapspire.desktop.debug=true")
                 shown = time.monotonic()
                 x, y, width, _ = session.frame_geometry(window)
                 inside_y = session.geometry_of(window)[1]
@@ -48,9 +50,11 @@ class PlayersMoveUnderMutterX11(unittest.TestCase):
             where = (frame[0] - x, frame[1] - y)
             print(f"launch {launch + 1}: dragged {dragged_at:.2f} s after the window appeared, "
                   f"the frame moved by {where}", flush=True)
+            log.seek(0)
+            placement = "".join(line for line in log if "placement:" in line)
             self.assertLessEqual(max(abs(where[0] - DRAG[0]), abs(where[1] - DRAG[1])), DRAG_TOLERANCE,
-                                 f"on launch {launch + 1}, the frame moved by {where}, not by {DRAG}: "
-                                 "the player's move was undone")
+                                 f"on launch {launch + 1}, the frame moved by {where}, not by {DRAG}: the player's "
+                                 f"move was undone, or never made; the game's placement log:\n{placement}")
 
 
 if __name__ == "__main__":

@@ -82,10 +82,10 @@ class ManagedX11Session(x11.WmSession):
     def _before_manager(self):
         pass
 
-    def launch_unwatched(self):
+    def launch_unwatched(self, stderr=subprocess.DEVNULL, **extra_env):
         """Starts tapspire-blitz without waiting on the accessibility bus; returns its mapped
         window. For a session whose buses this process is not connected to."""
-        proc = self._spawn([common.BINARY], stderr=subprocess.DEVNULL)
+        proc = self._spawn([common.BINARY], stderr=stderr, env=dict(self.env, **extra_env))
         found = common.wait_until(lambda: self.xdotool("search", "--all", "--onlyvisible", "--pid", str(proc.pid),
                                                     "--name", f"^{common.CAPTION}$", check=False).split(),
                                   "the main window to be mapped")
