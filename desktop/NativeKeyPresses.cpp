@@ -50,6 +50,13 @@ constexpr std::uint32_t kF1Keysym = 0xffbe;
 constexpr std::uint32_t kF35Keysym = 0xffe0;
 static_assert(kF35Keysym - kF1Keysym == Qt::Key_F35 - Qt::Key_F1);
 
+xcb_connection_t* x11Connection()
+{
+    // The offscreen platform answers for X11 too, with no connection.
+    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
 QWindow* windowWithId(std::uint32_t id)
 {
     const auto windows = QGuiApplication::allWindows();
@@ -139,11 +146,14 @@ void NativeKeyPresses::reportUndelivered()
         check_.start(static_cast<int>(kDeliveryGraceMs - (now - pending_.front().seenAtMs)));
 }
 
+bool NativeKeyPresses::available()
+{
+    return x11Connection() != nullptr;
+}
+
 std::uint32_t NativeKeyPresses::keysymFor(std::uint8_t keycode)
 {
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    // The offscreen platform answers for X11 too, with no connection.
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* connection = x11Connection();
     if (connection == nullptr || keycode == 0)
         return 0;
     xcb_get_keyboard_mapping_reply_t* mapping =

@@ -39,6 +39,9 @@ public:
     };
     using Dropped = std::function<void(const Press&)>;
 
+    // Whether the program is connected to an X server, whose key presses can be watched.
+    static bool available();
+
     // Installs itself for the application's native events; uninstalls when destroyed.
     explicit NativeKeyPresses(Dropped dropped);
     ~NativeKeyPresses() override;

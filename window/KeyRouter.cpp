@@ -74,8 +74,7 @@ KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, KeyPress keyPress, Play
 
 void KeyRouter::watchNativePresses()
 {
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!KeyLog::enabled() || x11 == nullptr || x11->connection() == nullptr)
+    if (!KeyLog::enabled() || !NativeKeyPresses::available())
         return;
     nativePresses_ = std::make_unique<NativeKeyPresses>([](const NativeKeyPresses::Press& press) {
         QString fate;
