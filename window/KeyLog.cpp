@@ -21,9 +21,8 @@ bool KeyLog::enabled()
     return lcKeys().isDebugEnabled();
 }
 
-QString KeyLog::modifierNames(const QKeyEvent& key)
+QString KeyLog::modifierNames(Qt::KeyboardModifiers mods)
 {
-    const Qt::KeyboardModifiers mods = key.modifiers();
     QStringList names;
     if (mods & Qt::ControlModifier)
         names << QStringLiteral("Ctrl");
@@ -108,8 +107,16 @@ void KeyLog::note(const QObject* receiver, const QKeyEvent& key, const QString& 
     const bool repeat = key.isAutoRepeat()
         || (key.type() == QEvent::KeyPress && timestamp != 0 && released != releasedAt_.end() && released->second == timestamp);
     qCDebug(lcKeys, "key %s press%s at %llu ms, modifiers %s: %s", qUtf8Printable(name), repeat ? " repeat" : "", static_cast<unsigned long long>(timestamp),
-            qUtf8Printable(modifierNames(key)),
+            qUtf8Printable(modifierNames(key.modifiers())),
             qUtf8Printable(reposted ? fate + QStringLiteral(" (reposted by the screen reader bridge)") : fate));
+}
+
+void KeyLog::noteUndelivered(quint64 timestamp, int key, quint32 keysym, Qt::KeyboardModifiers modifiers,
+                             const QString& fate)
+{
+    const QString name = key == 0 ? QStringLiteral("0x%1").arg(keysym, 0, 16) : QKeySequence(key).toString();
+    qCDebug(lcKeys, "key %s press at %llu ms, modifiers %s: %s", qUtf8Printable(name),
+            static_cast<unsigned long long>(timestamp), qUtf8Printable(modifierNames(modifiers)), qUtf8Printable(fate));
 }
 
 } // namespace tapspire

@@ -34,8 +34,13 @@ public:
     // on its way up from a child of it.
     void note(const QObject* receiver, const QKeyEvent& key, const QString& fate);
 
+    // Tells the fate of a press the display server sent that reached no window: `key` is Qt's
+    // key for it, or 0 with the keysym naming it instead.
+    static void noteUndelivered(quint64 timestamp, int key, quint32 keysym, Qt::KeyboardModifiers modifiers,
+                                const QString& fate);
+
     // "Alt+Shift", or "none".
-    static QString modifierNames(const QKeyEvent& key);
+    static QString modifierNames(Qt::KeyboardModifiers mods);
 
 private:
     struct Press {

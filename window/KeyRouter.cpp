@@ -1,5 +1,6 @@
 #include "KeyRouter.h"
 
+#include "NativeKeyPresses.h"
 #include "StrayKeyForwarder.h"
 
 #include <QAction>
@@ -67,6 +68,32 @@ KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, bool forwardStrayKeys, 
     });
     if (forwardStrayKeys)
         strayKeys_ = std::make_unique<StrayKeyForwarder>(window_);
+    watchNativePresses();
+}
+
+void KeyRouter::watchNativePresses()
+{
+    if (!KeyLog::enabled() || !NativeKeyPresses::available())
+        return;
+    nativePresses_ = std::make_unique<NativeKeyPresses>([](const NativeKeyPresses::Press& press) {
+        QString fate;
+        switch (press.why) {
+        case NativeKeyPresses::Why::BehindModal:
+            // The result message is the one modal window: keys typed after the last Enter, before
+            // the message had the keyboard, were not typed at it, and a hurried Enter must not
+            // close it unread.
+            fate = QStringLiteral("ignored: typed before the result message had the keyboard "
+                                  "(dropped by Qt, which gives no key to a window behind a modal one)");
+            break;
+        case NativeKeyPresses::Why::WindowGone:
+            fate = QStringLiteral("dropped by Qt before the game saw it: addressed to a window the program no longer has");
+            break;
+        case NativeKeyPresses::Why::Unknown:
+            fate = QStringLiteral("dropped by Qt before the game saw it: reason unknown");
+            break;
+        }
+        KeyLog::noteUndelivered(press.time, press.key, press.keysym, press.modifiers, fate);
+    });
 }
 
 // Typing goes on in the game after a menu pick or Escape: with the keyboard nobody's, the keys
@@ -195,6 +222,12 @@ void KeyRouter::noteElsewhere(QObject* watched, const QKeyEvent& key)
 bool KeyRouter::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    // Qt checks a press for shortcuts before it delivers it, and a screen reader listening may
+    // hold the delivery itself: the check is where a press has reached a window.
+    if (nativePresses_ && event->spontaneous() && (type == QEvent::ShortcutOverride || type == QEvent::KeyPress)) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        nativePresses_->delivered(key->timestamp(), key->nativeScanCode());
+    }
     if (type == QEvent::KeyRelease && event->spontaneous()) {
         log_.release(*static_cast<QKeyEvent*>(event));
         return false;

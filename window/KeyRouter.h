@@ -15,12 +15,14 @@ class QWidget;
 
 namespace tapspire {
 
+class NativeKeyPresses;
 class StrayKeyForwarder;
 
 // Key preview: while no menu is open and no modal box is up, every key that types a character
 // in the window goes to the game, whichever of the window's widgets has the focus. Alt tapped
 // alone leaves the menu bar alone; Alt with an access key and F10 still open the menu. Every
-// press the window receives is told in the key log with what became of it. A window manager that
+// press the window receives is told in the key log with what became of it, and so is a press the
+// display server sent that Qt dropped before any window saw it. A window manager that
 // leaves the keyboard with nobody as the menu closes has it handed back to the game.
 class KeyRouter final : public QObject {
     Q_OBJECT
@@ -54,12 +56,15 @@ private:
     void noteElsewhere(QObject* watched, const QKeyEvent& key);
     QString passedOn(const QKeyEvent& key) const;
     void keyboardWentNowhere();
+    void watchNativePresses();
 
     QWidget& window_;
     QMenuBar& menuBar_;
     KeyPress keyPress_;
     Playing playing_;
     std::unique_ptr<StrayKeyForwarder> strayKeys_;
+    // Only while the key log is on.
+    std::unique_ptr<NativeKeyPresses> nativePresses_;
     KeyLog log_;
     // Since the game menu last closed.
     QElapsedTimer menuClosed_;

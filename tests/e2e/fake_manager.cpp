@@ -2,7 +2,8 @@
 // with a name, and the list of what it supports. With "--frame-requests" the list holds
 // _NET_REQUEST_FRAME_EXTENTS, which this manager never answers; with "--answer-frame-requests-after
 // MS" it lists it too and answers each request MS milliseconds late, as a manager slowed down by
-// a busy machine does, with a frame 4 px wide and a title bar 24 px high. With
+// a busy machine does, with a frame 4 px wide and a title bar 24 px high, printing "asked" as each
+// request comes and "answered" once it is answered. With
 // "--focus-nowhere-after-popups" it leaves the keyboard with nobody each time a popup (an
 // override-redirect window, such as an open menu) goes away, as a manager that has not yet decided
 // where the focus goes next does. Prints "ready" once announced; stays until its input ends.
@@ -41,8 +42,11 @@ void answerLate(Display* display, std::chrono::milliseconds late)
         while (XPending(display) > 0) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == ClientMessage && event.xclient.message_type == request)
+            if (event.type == ClientMessage && event.xclient.message_type == request) {
                 due.emplace_back(Clock::now() + late, event.xclient.window);
+                std::printf("asked\n");
+                std::fflush(stdout);
+            }
         }
         const auto now = Clock::now();
         for (auto each = due.begin(); each != due.end();) {
@@ -54,6 +58,8 @@ void answerLate(Display* display, std::chrono::milliseconds late)
             XChangeProperty(display, each->second, extents, XA_CARDINAL, 32, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(edges), 4);
             XFlush(display);
+            std::printf("answered\n");
+            std::fflush(stdout);
             each = due.erase(each);
         }
         int timeout = -1;

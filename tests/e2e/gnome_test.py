@@ -22,11 +22,19 @@ LAUNCHES = 20
 # Fresh desktops a game is launched on as soon as the window manager runs.
 FRESH_DESKTOPS = 3
 # Games played to their result message on the scaled monitor: with the processor busy, the message
-# came up half a title bar high there in about one game of four. Under mutter 43 through Xwayland
-# at this scale, an Enter pressed once the first prompt shows is now and then never delivered to
-# the game (its key log has no line for it) in about one run of six games; the run stays at three
-# games while that loss is traced, and the loaded runs count every key on the other GNOME sessions.
-SCALED_RESULT_GAMES = 3
+# came up half a title bar high there in about one game of four. Every key's fate is logged there,
+# a press the X server sent that Qt dropped included, so a key that goes missing is seen where it
+# was lost.
+SCALED_RESULT_GAMES = 6
+
+
+def where_keys_went(app):
+    """The last keys the game was told of, and whether Qt dropped any the X server sent."""
+    keys = [line for line in app.stderr().splitlines() if line.startswith("tapspire.keys: ")]
+    dropped = [line for line in keys if "dropped by Qt" in line]
+    verdict = ("presses the X server sent that Qt dropped:\n" + "\n".join(dropped) if dropped else
+               "Qt dropped no press the X server sent: a key with no line never reached the game from the server")
+    return "the last keys the game was told of:\n" + "\n".join(keys[-12:]) + "\n" + verdict
 
 
 class MutterX11(SessionChecks, ResultMessageChecks, WindowManagerChecks, CloseBoxOnlyChecks, OnTheTaskbarChecks,
@@ -149,9 +157,7 @@ class GnomeWaylandDoubleScale(unittest.TestCase):
                 app.start_game()
                 app.finish_with_misses()
             except AssertionError as error:
-                keys = [line for line in app.stderr().splitlines() if line.startswith("tapspire.keys: ")]
-                raise AssertionError(f"game {game + 1}: {error}\nthe last keys the game was told of:\n"
-                                     + "\n".join(keys[-12:])) from error
+                raise AssertionError(f"game {game + 1}: {error}\n{where_keys_went(app)}") from error
             box = common.wait_until(app.result_window, "the result message's window")
             frame = checks.settled(lambda: app.frame_geometry(box), "the result message to settle")
             off = checks.result_message_fault(frame, main_frame, self.session.SCALE)
