@@ -21,40 +21,69 @@ DRAG_TOLERANCE = 2
 WATCHED_FOR = 1.5
 
 
+# A press on the title bar in the window's first moments can come before mutter's frames client
+# has drawn it, and then mutter moves nothing: that launch tells nothing of the game, and another
+# desktop is started. Up to this many launches are made to get LAUNCHES drags mutter carried out.
+MOST_LAUNCHES = 2 * LAUNCHES
+
+
+def off_by(frame, origin):
+    return frame[0] - origin[0], frame[1] - origin[1]
+
+
 class PlayersMoveUnderMutterX11(unittest.TestCase):
 
+    def drag_once(self, launch):
+        """Launches the game on a fresh desktop, drags its frame by DRAG right away and waits out
+        the game's check; the frame's offsets from where it appeared, sampled from the press on,
+        the last once settled, and when the drag came."""
+        session = mutter.MutterX11Session()
+        try:
+            log = open(os.path.join(common.OUT_DIR, f"players_move_{launch + 1}.log"), "w+", encoding="utf-8")
+            self.addCleanup(log.close)
+            window = session.launch_unwatched(stderr=log, QT_LOGGING_RULES="tapspire.desktop.debug=true")
+            shown = time.monotonic()
+            x, y, width, _ = session.frame_geometry(window)
+            inside_y = session.geometry_of(window)[1]
+            # The middle of the title bar.
+            grip = (x + width // 2, y + max((inside_y - y) // 2, 1))
+            steps = 6
+            session.xdotool("mousemove", str(grip[0]), str(grip[1]), "mousedown", "1", "sleep", "0.05")
+            dragged_at = time.monotonic() - shown
+            seen = []
+            for step in range(1, steps + 1):
+                session.xdotool("mousemove", str(grip[0] + DRAG[0] * step // steps),
+                                str(grip[1] + DRAG[1] * step // steps), "sleep", "0.02")
+                seen.append(off_by(session.frame_geometry(window), (x, y)))
+            session.xdotool("mouseup", "1")
+            while time.monotonic() - shown < WATCHED_FOR:
+                seen.append(off_by(session.frame_geometry(window), (x, y)))
+            seen.append(off_by(checks.settled(lambda: session.frame_geometry(window), "the dragged window to settle"),
+                               (x, y)))
+        finally:
+            session.close()
+        log.seek(0)
+        return seen, dragged_at, "".join(line for line in log if "placement:" in line)
+
     def test_window_dragged_in_its_first_second_stays_where_the_player_put_it(self):
-        for launch in range(LAUNCHES):
-            session = mutter.MutterX11Session()
-            try:
-                log = open(os.path.join(common.OUT_DIR, f"players_move_{launch + 1}.log"), "w+", encoding="utf-8")
-                self.addCleanup(log.close)
-                window = session.launch_unwatched(stderr=log, QT_LOGGING_RULES="tapspire.desktop.debug=true")
-                shown = time.monotonic()
-                x, y, width, _ = session.frame_geometry(window)
-                inside_y = session.geometry_of(window)[1]
-                # The middle of the title bar.
-                grip = (x + width // 2, y + max((inside_y - y) // 2, 1))
-                steps = 6
-                moves = []
-                for step in range(1, steps + 1):
-                    moves += ["mousemove", str(grip[0] + DRAG[0] * step // steps),
-                              str(grip[1] + DRAG[1] * step // steps), "sleep", "0.02"]
-                session.xdotool("mousemove", str(grip[0]), str(grip[1]), "mousedown", "1", "sleep", "0.05",
-                                *moves, "mouseup", "1")
-                dragged_at = time.monotonic() - shown
-                time.sleep(max(WATCHED_FOR - (time.monotonic() - shown), 0))
-                frame = checks.settled(lambda: session.frame_geometry(window), "the dragged window to settle")
-            finally:
-                session.close()
-            where = (frame[0] - x, frame[1] - y)
+        carried_out = 0
+        for launch in range(MOST_LAUNCHES):
+            seen, dragged_at, placement = self.drag_once(launch)
+            where = seen[-1]
+            if all(offset == (0, 0) for offset in seen):
+                print(f"launch {launch + 1}: dragged {dragged_at:.2f} s after the window appeared; mutter "
+                      "did not move the frame at all, so another desktop is started", flush=True)
+                continue
+            carried_out += 1
             print(f"launch {launch + 1}: dragged {dragged_at:.2f} s after the window appeared, "
                   f"the frame moved by {where}", flush=True)
-            log.seek(0)
-            placement = "".join(line for line in log if "placement:" in line)
             self.assertLessEqual(max(abs(where[0] - DRAG[0]), abs(where[1] - DRAG[1])), DRAG_TOLERANCE,
-                                 f"on launch {launch + 1}, the frame moved by {where}, not by {DRAG}: the player's "
-                                 f"move was undone, or never made; the game's placement log:\n{placement}")
+                                 f"on launch {launch + 1}, the frame moved by {where}, not by {DRAG}, after "
+                                 f"{seen[:-1]}: the player's move was undone; the game's placement log:\n"
+                                 f"{placement}")
+            if carried_out == LAUNCHES:
+                return
+        self.fail(f"mutter carried out {carried_out} of {MOST_LAUNCHES} drags, fewer than {LAUNCHES}")
 
 
 if __name__ == "__main__":
