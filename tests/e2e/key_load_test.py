@@ -9,10 +9,11 @@ import os
 import re
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import common, guard, kwin, mutter, runner, x11  # noqa: E402
+from harness import common, guard, kwin, mutter, runner, wayland, x11  # noqa: E402
 from harness.app import App  # noqa: E402
 from harness.common import FEEDBACK, PROMPT, PROMPTS, TYPED  # noqa: E402
 
@@ -67,6 +68,11 @@ class LoadedGames:
     def type_word(self, app, word):
         if type(app) is App:  # pylint: disable=unidiomatic-typecheck
             self.session.xdotool("key", "--delay", str(PACE_MS), *common.keysyms_for(word))
+        elif type(app) is wayland.WaylandApp:  # pylint: disable=unidiomatic-typecheck
+            # sway's keyboard would type a whole word in one burst; a player's keys come one by one.
+            for ch in word:
+                app.send(ch)
+                time.sleep(PACE_MS / 1000)
         else:
             app.send(word)
 
@@ -87,6 +93,11 @@ class LoadedGames:
         app.wait_no_result_dialog()
         app.wait_idle(score)
 
+    def keep_key_log(self, app):
+        """Leaves the game's whole log beside the other outputs, for a report of a lost key."""
+        with open(os.path.join(common.OUT_DIR, f"e2e-load-{type(self).__name__}.log"), "w", encoding="utf-8") as f:
+            f.write(app.stderr())
+
     def first_key_step(self, app):
         """Where the desktop's test keyboard is known to lose its first key, one Shift press,
         before the counted games; returns whether the game was told of it."""
@@ -104,6 +115,7 @@ class LoadedGames:
     def test_a_thousand_keys_through_whole_games_under_load_are_each_counted(self):
         app = self.session.launch(**guard.KEY_LOG)
         self.addCleanup(app.stop)
+        self.addCleanup(self.keep_key_log, app)
         app.wait_idle(0)
         first_key_told = self.first_key_step(app)
         start = len(app.stderr())
@@ -168,9 +180,22 @@ class GnomeWaylandWithoutX11(LoadedGames, unittest.TestCase):
     SESSION = mutter.MutterWaylandNoX11Session
 
 
+class GnomeWaylandDoubleScale(LoadedGames, unittest.TestCase):
+    """GNOME on Wayland with the game through Xwayland, on a monitor scaled by 2."""
+
+    SESSION = mutter.MutterWaylandDoubleScaleSession
+
+
 class KwinWayland(LoadedGames, unittest.TestCase):
     SESSION = kwin.KwinWaylandSession
 
 
+class Sway(LoadedGames, unittest.TestCase):
+    """A headless sway with the game a native Wayland client: keys through a keyboard plugged
+    into sway's seat. sway refuses to run as root, so a run as root goes on as nobody."""
+
+    SESSION = wayland.WaylandSession
+
+
 if __name__ == "__main__":
-    runner.main()
+    runner.main(unprivileged=Sway.__name__ in sys.argv[1:])
