@@ -92,6 +92,10 @@ class LoadedGames:
         app.key("Return")
         app.wait_no_result_dialog()
         app.wait_idle(score)
+        # The next game's keys come once the window shows active again, as a player sees it: a key
+        # pressed while the compositor hands the keyboard from the closed message to the window
+        # (sway takes up to 6 ms) goes to no program at all.
+        common.wait_until(app.has_keyboard, "the main window to have the keyboard back")
 
     def keep_key_log(self, app):
         """Leaves the game's whole log beside the other outputs, for a report of a lost key."""
