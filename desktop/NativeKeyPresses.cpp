@@ -50,13 +50,6 @@ constexpr std::uint32_t kF1Keysym = 0xffbe;
 constexpr std::uint32_t kF35Keysym = 0xffe0;
 static_assert(kF35Keysym - kF1Keysym == Qt::Key_F35 - Qt::Key_F1);
 
-xcb_connection_t* x11Connection()
-{
-    // The offscreen platform answers for X11 too, with no connection.
-    const auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
 QWindow* windowWithId(std::uint32_t id)
 {
     const auto windows = QGuiApplication::allWindows();
@@ -83,8 +76,9 @@ bool blockedByModal(const QWindow& window)
 
 } // namespace
 
-NativeKeyPresses::NativeKeyPresses(Dropped dropped)
-    : dropped_(std::move(dropped))
+NativeKeyPresses::NativeKeyPresses(xcb_connection_t* connection, Dropped dropped)
+    : connection_(connection)
+    , dropped_(std::move(dropped))
 {
     clock_.start();
     check_.setSingleShot(true);
@@ -146,14 +140,9 @@ void NativeKeyPresses::reportUndelivered()
         check_.start(static_cast<int>(kDeliveryGraceMs - (now - pending_.front().seenAtMs)));
 }
 
-bool NativeKeyPresses::available()
+std::uint32_t NativeKeyPresses::keysymFor(std::uint8_t keycode) const
 {
-    return x11Connection() != nullptr;
-}
-
-std::uint32_t NativeKeyPresses::keysymFor(std::uint8_t keycode)
-{
-    xcb_connection_t* connection = x11Connection();
+    xcb_connection_t* connection = connection_;
     if (connection == nullptr || keycode == 0)
         return 0;
     xcb_get_keyboard_mapping_reply_t* mapping =

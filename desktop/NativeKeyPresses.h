@@ -9,6 +9,8 @@
 #include <deque>
 #include <functional>
 
+struct xcb_connection_t;
+
 namespace tapspire {
 
 // Every key press the X server sends the program, checked off as Qt hands it to one of the
@@ -39,11 +41,10 @@ public:
     };
     using Dropped = std::function<void(const Press&)>;
 
-    // Whether the program is connected to an X server, whose key presses can be watched.
-    static bool available();
-
-    // Installs itself for the application's native events; uninstalls when destroyed.
-    explicit NativeKeyPresses(Dropped dropped);
+    // Installs itself for the application's native events; uninstalls when destroyed. The
+    // presses are those of the X server on `connection` (X11Properties::connection()), which is
+    // asked for the keymap when a press is reported; none leaves them unnamed.
+    NativeKeyPresses(xcb_connection_t* connection, Dropped dropped);
     ~NativeKeyPresses() override;
 
     NativeKeyPresses(const NativeKeyPresses&) = delete;
@@ -66,8 +67,9 @@ private:
     };
 
     void reportUndelivered();
-    static std::uint32_t keysymFor(std::uint8_t keycode);
+    std::uint32_t keysymFor(std::uint8_t keycode) const;
 
+    xcb_connection_t* connection_;
     Dropped dropped_;
     std::deque<Pending> pending_;
     QElapsedTimer clock_;

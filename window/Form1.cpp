@@ -149,7 +149,7 @@ Form1::Form1(const TickSource& ticks, DesktopSession& desktop, QWidget* parent)
     connect(mnuStart_, &QAction::triggered, this, &Form1::mnuStart_Click);
     connect(mnuExit_, &QAction::triggered, this, &Form1::mnuExit_Click);
     new KeyRouter(
-        *this, *menuBar_, desktop_.now().forwardsStrayKeys(), [this](std::uint16_t KeyAscii) { game_.Form_KeyPress(KeyAscii); },
+        *this, *menuBar_, desktop_.now().forwardsStrayKeys(), desktop_.x11(), [this](std::uint16_t KeyAscii) { game_.Form_KeyPress(KeyAscii); },
         [this] { return game_.gameMode() == "game"; });
     new TaskbarHint(*this, desktop_);
 

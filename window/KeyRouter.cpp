@@ -2,6 +2,7 @@
 
 #include "NativeKeyPresses.h"
 #include "StrayKeyForwarder.h"
+#include "X11Desktop.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,7 +50,8 @@ bool isModifierKey(int key)
 
 } // namespace
 
-KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, bool forwardStrayKeys, KeyPress keyPress, Playing playing)
+KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, bool forwardStrayKeys, X11Desktop* x11, KeyPress keyPress,
+                     Playing playing)
     : QObject(&window)
     , window_(window)
     , menuBar_(menuBar)
@@ -68,14 +70,14 @@ KeyRouter::KeyRouter(QWidget& window, QMenuBar& menuBar, bool forwardStrayKeys, 
     });
     if (forwardStrayKeys)
         strayKeys_ = std::make_unique<StrayKeyForwarder>(window_);
-    watchNativePresses();
+    watchNativePresses(x11);
 }
 
-void KeyRouter::watchNativePresses()
+void KeyRouter::watchNativePresses(X11Desktop* x11)
 {
-    if (!KeyLog::enabled() || !NativeKeyPresses::available())
+    if (!KeyLog::enabled() || x11 == nullptr)
         return;
-    nativePresses_ = std::make_unique<NativeKeyPresses>([](const NativeKeyPresses::Press& press) {
+    nativePresses_ = std::make_unique<NativeKeyPresses>(x11->properties().connection(), [](const NativeKeyPresses::Press& press) {
         QString fate;
         switch (press.why) {
         case NativeKeyPresses::Why::BehindModal:

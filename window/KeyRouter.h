@@ -17,6 +17,7 @@ namespace tapspire {
 
 class NativeKeyPresses;
 class StrayKeyForwarder;
+class X11Desktop;
 
 // Key preview: while no menu is open and no modal box is up, every key that types a character
 // in the window goes to the game, whichever of the window's widgets has the focus. Alt tapped
@@ -33,8 +34,9 @@ public:
     using Playing = std::function<bool()>;
 
     // `forwardStrayKeys`: whether keys queued for a closed menu are handed back to the game, as the
-    // desktop decides (Desktop::forwardsStrayKeys()).
-    KeyRouter(QWidget& window, QMenuBar& menuBar, bool forwardStrayKeys, KeyPress keyPress, Playing playing);
+    // desktop decides (Desktop::forwardsStrayKeys()). `x11`: the desktop's X11 side, none off X11.
+    KeyRouter(QWidget& window, QMenuBar& menuBar, bool forwardStrayKeys, X11Desktop* x11, KeyPress keyPress,
+              Playing playing);
     ~KeyRouter() override;
 
     KeyRouter(const KeyRouter&) = delete;
@@ -56,7 +58,7 @@ private:
     void noteElsewhere(QObject* watched, const QKeyEvent& key);
     QString passedOn(const QKeyEvent& key) const;
     void keyboardWentNowhere();
-    void watchNativePresses();
+    void watchNativePresses(X11Desktop* x11);
 
     QWidget& window_;
     QMenuBar& menuBar_;

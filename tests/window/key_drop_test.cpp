@@ -102,7 +102,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&game));
         const auto gameId = static_cast<std::uint32_t>(game.windowHandle()->winId());
         QList<NativeKeyPresses::Press> told;
-        NativeKeyPresses presses([&told](const NativeKeyPresses::Press& press) { told.append(press); });
+        NativeKeyPresses presses(nullptr, [&told](const NativeKeyPresses::Press& press) { told.append(press); });
 
         auto press = [&presses](xcb_key_press_event_t event) {
             return presses.nativeEventFilter(kXcbEvent, &event, nullptr);
