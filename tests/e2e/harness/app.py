@@ -14,6 +14,19 @@ from harness.common import (CAPTION, DEFAULT_WAIT, FEEDBACK, POLL_INTERVAL, PROM
 from harness.reading import AccessibleReading
 
 
+def grab_screen(session, x, y, width, height):
+    """The pixels of an X session's screen in a rectangle, as rows of (red, green, blue) bytes."""
+    ppm = subprocess.run(["import", "-display", session.display, "-window", "root",
+                          "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
+                         env=session.env, capture_output=True, check=True, timeout=60).stdout
+    header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
+    if header is None or (int(header.group(1)), int(header.group(2))) != (width, height):
+        raise AssertionError(f"unexpected screen grab header {ppm[:20]!r}")
+    data = ppm[header.end():]
+    return [[tuple(data[(row * width + col) * 3:(row * width + col) * 3 + 3]) for col in range(width)]
+            for row in range(height)]
+
+
 class App(AccessibleReading):
     """One running tapspire-blitz and its window as seen through X and AT-SPI."""
 
@@ -201,15 +214,7 @@ class App(AccessibleReading):
 
     def grab(self, x, y, width, height):
         """The screen's pixels in a rectangle, as rows of (red, green, blue) bytes."""
-        ppm = subprocess.run(["import", "-display", self.session.display, "-window", "root",
-                              "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-depth", "8", "ppm:-"],
-                             env=self.session.env, capture_output=True, check=True, timeout=60).stdout
-        header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", ppm)
-        if header is None or (int(header.group(1)), int(header.group(2))) != (width, height):
-            raise AssertionError(f"unexpected screen grab header {ppm[:20]!r}")
-        data = ppm[header.end():]
-        return [[tuple(data[(row * width + col) * 3:(row * width + col) * 3 + 3]) for col in range(width)]
-                for row in range(height)]
+        return grab_screen(self.session, x, y, width, height)
 
     def screenshot(self, name):
         path = os.path.join(common.OUT_DIR, name)
